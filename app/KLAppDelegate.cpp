@@ -1,0 +1,75 @@
+#include "app/KLAppDelegate.h"
+
+#include "app/Edition.h"
+#include "app/KLConfigurator.h"
+#include "platform/Bundle.h"
+#include "platform/outside/Analytics.h"
+#include "platform/outside/AppEvents.h"
+#include "platform/outside/RatingPrompt.h"
+
+#include <QGuiApplication>
+
+KLAppDelegate::KLAppDelegate(QObject* parent) : QObject(parent) {}
+
+bool KLAppDelegate::didFinishLaunching()
+{
+    configurator = KLConfigurator::sharedInstance();
+
+    RatingPrompt& rating = RatingPrompt::shared();
+    rating.setAppStoreID(configurator->valueForKey(QStringLiteral("AppID")));
+    rating.setDaysUntilPrompt(0.0);
+    rating.setUsesUntilPrompt(0);
+    rating.setSignificantEventsUntilPrompt(5);
+    rating.setTimeBeforeReminding(1.0);
+    rating.setDebug(false);
+    rating.appLaunched(true);
+
+    if (Edition::is("QX"))
+        Analytics::trackerWithTrackingId(configurator->valueForKey(QStringLiteral("GoogleAnalyticsID")));
+    return true;
+}
+
+void KLAppDelegate::applicationWillEnterForeground() { RatingPrompt::shared().appEnteredForeground(true); }
+
+void KLAppDelegate::applicationDidBecomeActive()
+{
+    AppEvents::setApplicationId(Bundle::main().objectForInfoDictionaryKey(QStringLiteral("FacebookAppID")).toString());
+    AppEvents::activateApp();
+}
+
+void KLAppDelegate::followApplicationState()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (!app)
+        return;
+    connect(app, &QGuiApplication::applicationStateChanged, this, &KLAppDelegate::onStateChanged);
+    connect(app, &QCoreApplication::aboutToQuit, this, &KLAppDelegate::applicationWillTerminate);
+}
+
+void KLAppDelegate::onStateChanged(Qt::ApplicationState state)
+{
+    if (state == m_lastState)
+        return;
+    const Qt::ApplicationState previous = m_lastState;
+    m_lastState = state;
+    switch (state) {
+    case Qt::ApplicationActive:
+        if (m_wasInBackground) {
+            m_wasInBackground = false;
+            applicationWillEnterForeground();
+        }
+        applicationDidBecomeActive();
+        break;
+    case Qt::ApplicationInactive:
+        if (previous == Qt::ApplicationActive)
+            applicationWillResignActive();
+        break;
+    case Qt::ApplicationHidden:
+    case Qt::ApplicationSuspended:
+        if (previous == Qt::ApplicationActive)
+            applicationWillResignActive();
+        m_wasInBackground = true;
+        applicationDidEnterBackground();
+        break;
+    }
+}

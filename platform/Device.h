@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+
+// The device idiom the screens lay themselves out for. A desktop screen is a pad unless told otherwise.
+class Device {
+public:
+    enum class Idiom { Phone, Pad };
+    static Idiom idiom();
+    static bool isPad() { return idiom() == Idiom::Pad; }
+    static void setIdiom(Idiom idiom);
+    // "phone" or "pad"; anything else leaves the idiom unchanged and answers false.
+    static bool setIdiomFromName(const QString& name);
+};

@@ -1,0 +1,39 @@
+#pragma once
+#include <QSettings>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+// The user-defaults store: plain keys in an INI file under the XDG config folder.
+// Typed getters read an unset key as 0 / false / empty, and a value of the wrong type as unset.
+class UserDefaults {
+public:
+    static UserDefaults& standard();
+
+    QVariant objectForKey(const QString& key) const;  // invalid QVariant when unset
+    bool hasKey(const QString& key) const;
+    QString stringForKey(const QString& key) const;
+    bool boolForKey(const QString& key) const;
+    qint64 integerForKey(const QString& key) const;
+    double doubleForKey(const QString& key) const;
+    float floatForKey(const QString& key) const { return static_cast<float>(doubleForKey(key)); }
+    QVariantMap dictionaryForKey(const QString& key) const;
+    QVariantList arrayForKey(const QString& key) const;
+    QStringList stringArrayForKey(const QString& key) const;  // the string entries of an array
+
+    void setObject(const QString& key, const QVariant& value);
+    void setBool(const QString& key, bool value) { setObject(key, value); }
+    void setInteger(const QString& key, qint64 value) { setObject(key, value); }
+    void setDouble(const QString& key, double value) { setObject(key, value); }
+    void removeObjectForKey(const QString& key);
+    void synchronize();
+
+    QString filePath() const;
+
+    // Tests: start from a fresh store in the given INI file.
+    static void resetForTesting(const QString& iniPath);
+
+private:
+    explicit UserDefaults(std::unique_ptr<QSettings> settings);
+    std::unique_ptr<QSettings> m_settings;
+};

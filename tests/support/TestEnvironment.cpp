@@ -1,0 +1,96 @@
+#include "support/TestEnvironment.h"
+
+#include "app/KLConfigurator.h"
+#include "platform/Bundle.h"
+#include "platform/UserDefaults.h"
+#include "platform/outside/Analytics.h"
+#include "platform/outside/RatingPrompt.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+QString g_home;
+}
+
+void TestEnvironment::isolateHome()
+{
+    static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/dragoman-test-XXXXXX"));
+    g_home = home.path();
+    qputenv("HOME", g_home.toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (g_home + QStringLiteral("/config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (g_home + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CACHE_HOME", (g_home + QStringLiteral("/cache")).toLocal8Bit());
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+QString TestEnvironment::homePath() { return g_home; }
+
+QString TestEnvironment::sourceResources() { return QStringLiteral(DRAGOMAN_SOURCE_RESOURCES); }
+
+QString TestEnvironment::dataPath(const QString& relative)
+{
+    return relative.isEmpty() ? QStringLiteral(DRAGOMAN_TEST_DATA) : QDir(QStringLiteral(DRAGOMAN_TEST_DATA)).filePath(relative);
+}
+
+void AppTest::SetUp()
+{
+    m_temp = std::make_unique<QTemporaryDir>();
+    ASSERT_TRUE(m_temp->isValid());
+    UserDefaults::resetForTesting(tempPath(QStringLiteral("settings.ini")));
+    useBundle(TestEnvironment::sourceResources());
+}
+
+void AppTest::TearDown()
+{
+    resetSingletons();
+    UserDefaults::resetForTesting(tempPath(QStringLiteral("settings-after.ini")));
+    m_temp.reset();
+}
+
+QString AppTest::tempPath(const QString& relative) const
+{
+    return relative.isEmpty() ? m_temp->path() : QDir(m_temp->path()).filePath(relative);
+}
+
+QString AppTest::makeBundle(const std::map<QString, QByteArray>& files, bool copySource)
+{
+    const QString root = tempPath(QStringLiteral("bundle"));
+    QDir().mkpath(root);
+    if (copySource) {
+        const QDir source(TestEnvironment::sourceResources());
+        QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString from = it.next();
+            const QString to = QDir(root).filePath(source.relativeFilePath(from));
+            QDir().mkpath(QFileInfo(to).path());
+            QFile::copy(from, to);
+        }
+    }
+    for (const auto& [relative, content] : files) {
+        const QString path = QDir(root).filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile::remove(path);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+    }
+    return root;
+}
+
+void AppTest::useBundle(const QString& resourcePath, const QStringList& languages)
+{
+    resetSingletons();
+    Bundle::resetForTesting(resourcePath, languages);
+}
+
+void AppTest::resetSingletons()
+{
+    // Each subsystem's single instances, most dependent first.
+    KLConfigurator::resetForTesting();
+    RatingPrompt::resetForTesting();
+    Analytics::resetForTesting();
+}
