@@ -87,6 +87,29 @@ TEST_F(KLAppDelegateTest, EveryActivationReportsOnceWithTheInformationFilesId)
     EXPECT_EQ(AppEvents::applicationId(), QStringLiteral("998877"));
 }
 
+TEST_F(KLAppDelegateTest, ApplicationStatesMapOntoActivationAndForegroundReports)
+{
+    KLAppDelegate delegate;
+    delegate.didFinishLaunching();
+    const struct {
+        Qt::ApplicationState state;
+        qint64 activations;
+        qint64 uses;
+    } steps[] = {
+        {Qt::ApplicationActive, 1, 1},     // first activation after launch
+        {Qt::ApplicationInactive, 1, 1},   // a system alert over the window
+        {Qt::ApplicationActive, 2, 1},     // back from the alert: an activation, no return to the foreground
+        {Qt::ApplicationHidden, 2, 1},     // into the background
+        {Qt::ApplicationActive, 3, 2},     // back to the foreground: one use, one activation
+        {Qt::ApplicationActive, 3, 2},     // the same state again reports nothing
+    };
+    for (const auto& step : steps) {
+        delegate.handleApplicationState(step.state);
+        EXPECT_EQ(AppEvents::activationCount(), step.activations) << step.state;
+        EXPECT_EQ(RatingPrompt::shared().uses(), step.uses) << step.state;
+    }
+}
+
 TEST_F(KLAppDelegateTest, ActivationWithoutAnIdStillReports)
 {
     useBundle(makeBundle({{QStringLiteral("Info.plist"),
