@@ -189,13 +189,12 @@ void DictationTransaction::handleReply()
     reply->deleteLater();
     m_reply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray data = reply->readAll();
     if (reply->error() != QNetworkReply::NoError || status != 200) {
         qCWarning(lcPlatform) << "recognition request failed:" << reply->error() << "HTTP status" << status;
         fail(SpeechError::Code::CloudTransaction);
         return;
     }
-    const RecognitionReply parsed = RecognitionReply::parse(data);
+    const RecognitionReply parsed = RecognitionReply::parse(reply->readAll());
     switch (parsed.kind) {
     case RecognitionReply::Kind::Transcript:
     case RecognitionReply::Kind::NoResult:

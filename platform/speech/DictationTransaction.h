@@ -32,6 +32,7 @@ public:
     float audioLevel() const { return m_level; }
 
     const QString& languageCode() const { return m_language; }
+    int endOfSpeechMode() const { return static_cast<int>(m_mode); }
     // The samples recorded so far (16 kHz, mono, 16-bit).
     const QByteArray& recordedAudio() const { return m_recorded; }
 

@@ -66,5 +66,7 @@ QByteArray SpeexEncoder::flush()
 QByteArray SpeexEncoder::encodeAll(const QByteArray& pcm, int quality)
 {
     SpeexEncoder encoder(quality);
-    return encoder.encode(pcm) + encoder.flush();
+    QByteArray out = encoder.encode(pcm);
+    out += encoder.flush();
+    return out;
 }
