@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/speech/DictationTransaction.h"
 #include "platform/speech/SpeechError.h"
 #include "platform/speech/SpeechTransactionListener.h"
 
@@ -8,7 +9,6 @@
 #include <memory>
 #include <optional>
 
-class DictationTransaction;
 class KLConfigurator;
 class KLLanguage;
 class KLRecognizer;

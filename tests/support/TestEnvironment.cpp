@@ -5,6 +5,8 @@
 #include "platform/UserDefaults.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/RatingPrompt.h"
+#include "platform/speech/DictationInput.h"
+#include "services/KLRecognizer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -90,6 +92,8 @@ void AppTest::useBundle(const QString& resourcePath, const QStringList& language
 void AppTest::resetSingletons()
 {
     // Each subsystem's single instances, most dependent first.
+    KLRecognizer::resetForTesting();
+    DictationInput::resetForTesting();
     KLConfigurator::resetForTesting();
     RatingPrompt::resetForTesting();
     Analytics::resetForTesting();
