@@ -6,6 +6,8 @@
 #include "platform/outside/Analytics.h"
 #include "platform/outside/RatingPrompt.h"
 #include "services/KLTranslator.h"
+#include "platform/speech/DictationInput.h"
+#include "services/KLRecognizer.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -92,6 +94,8 @@ void AppTest::resetSingletons()
 {
     // Each subsystem's single instances, most dependent first.
     KLTranslator::resetForTesting();
+    KLRecognizer::resetForTesting();
+    DictationInput::resetForTesting();
     KLConfigurator::resetForTesting();
     RatingPrompt::resetForTesting();
     Analytics::resetForTesting();
