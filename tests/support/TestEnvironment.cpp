@@ -1,10 +1,13 @@
 #include "support/TestEnvironment.h"
 
 #include "app/KLConfigurator.h"
+#include "model/KLLinguist.h"
+#include "model/KLNodeManager.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/RatingPrompt.h"
+#include "services/KLTranslator.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -90,6 +93,9 @@ void AppTest::useBundle(const QString& resourcePath, const QStringList& language
 void AppTest::resetSingletons()
 {
     // Each subsystem's single instances, most dependent first.
+    KLNodeManager::resetForTesting();
+    KLTranslator::resetForTesting();
+    KLLinguist::resetForTesting();
     KLConfigurator::resetForTesting();
     RatingPrompt::resetForTesting();
     Analytics::resetForTesting();
