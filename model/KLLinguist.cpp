@@ -3,10 +3,10 @@
 #include "app/Edition.h"
 #include "app/KLConfigurator.h"
 #include "model/DesktopLanguage.h"
+#include "model/LanguageCatalogueFile.h"
 #include "platform/Bundle.h"
 #include "platform/LanguageDetector.h"
 #include "platform/Log.h"
-#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 
 #include <QCollator>
@@ -111,21 +111,15 @@ void KLLinguist::loadCatalogue()
         qCWarning(lcModel) << "language catalogue Languages.plist is missing: no languages";
         return;
     }
-    const PropertyList::Result read = PropertyList::readFile(path);
-    if (!read.value || read.value->typeId() != QMetaType::QVariantList) {
-        qCWarning(lcModel) << "language catalogue unreadable:" << (read.error.isEmpty() ? QStringLiteral("root is not an array") : read.error);
+    const LanguageCatalogueFile::Result read = LanguageCatalogueFile::read(path);
+    if (!read.entries) {
+        qCWarning(lcModel) << "language catalogue unreadable:" << read.error;
         return;
     }
-    const QVariantList entries = read.value->toList();
-    m_catalogue.reserve(static_cast<size_t>(entries.size()));
-    int skipped = 0;
-    for (const QVariant& entry : entries) {
-        if (entry.typeId() != QMetaType::QVariantMap) {
-            ++skipped;
-            continue;
-        }
-        m_catalogue.push_back(languageFromLanguageDictionary(entry.toMap()));
-    }
+    m_catalogue.reserve(static_cast<size_t>(read.entries->size()));
+    for (const QVariantMap& entry : *read.entries)
+        m_catalogue.push_back(languageFromLanguageDictionary(entry));
+    const int skipped = read.skipped;
     if (skipped > 0)
         qCWarning(lcModel) << "language catalogue:" << skipped << "entries are not dictionaries and were left out";
 }
@@ -223,8 +217,16 @@ QVariantMap KLLinguist::dictionaryFromLanguage(const KLLanguage* language) const
 {
     if (!language)
         return {};
-    return {{QStringLiteral("CodeLang"), language->code()},
-            {QStringLiteral("localizedCoreName"), m_configurator->localize(language->coreName())}};
+    return {{QStringLiteral("CodeLang"), language->code()}, {QStringLiteral("localizedCoreName"), localizedCoreName(language)}};
+}
+
+QString KLLinguist::localizedCoreName(const KLLanguage* language) const
+{
+    // Read once per core name: both translation lists sort by the same names.
+    auto it = m_localizedCoreNames.constFind(language->coreName());
+    if (it == m_localizedCoreNames.constEnd())
+        it = m_localizedCoreNames.insert(language->coreName(), m_configurator->localize(language->coreName()));
+    return *it;
 }
 
 QList<KLLanguage*> KLLinguist::sortedTranslationLanguages(const QList<KLLanguage*>& input)
@@ -237,7 +239,7 @@ QList<KLLanguage*> KLLinguist::sortedTranslationLanguages(const QList<KLLanguage
         if (!language)
             continue;
         list.append(language);
-        keys.append(dictionaryFromLanguage(language).value(QStringLiteral("localizedCoreName")).toString());
+        keys.append(localizedCoreName(language));
     }
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);

@@ -71,12 +71,14 @@ private:
     void repairMissingLanguages();
     QVariant valueForKeyPath(const QString& keyPath);
     QStringList observedPathsFor(const QString& side) const;
+    QString localizedCoreName(const KLLanguage* language) const;
 
     KLConfigurator* m_configurator = nullptr;
     std::vector<std::unique_ptr<KLLanguage>> m_catalogue;
     bool m_catalogueLoaded = false;
     std::optional<QList<KLLanguage*>> m_languages;
     QHash<QString, KLLanguage*> m_byCode;
+    mutable QHash<QString, QString> m_localizedCoreNames;
     std::optional<QList<KLLanguage*>> m_fullySupported;
     std::optional<QList<KLLanguage*>> m_nonSpeechToText;
     std::optional<QList<KLLanguage*>> m_translationSource;

@@ -43,13 +43,33 @@ std::optional<QList<KLNode*>> NodeContext::fetchTranslated(bool ascending, QStri
         *error = QStringLiteral("there is no history store");
         return std::nullopt;
     }
-    const std::optional<std::vector<NodeRecord>> records = m_store->fetchTranslated(ascending, error);
-    if (!records)
-        return std::nullopt;
     QList<KLNode*> nodes;
-    nodes.reserve(static_cast<qsizetype>(records->size()));
-    for (const NodeRecord& record : *records)
-        nodes.append(registeredNode(record));
+    bool complete = false;
+    if (!m_registered.isEmpty()) {
+        // Pairs already in memory need no more than their ids: read the rest only when a row is new.
+        const std::optional<std::vector<qint64>> ids = m_store->fetchTranslatedIds(ascending, error);
+        if (!ids)
+            return std::nullopt;
+        nodes.reserve(static_cast<qsizetype>(ids->size()));
+        complete = true;
+        for (qint64 id : *ids) {
+            KLNode* node = m_registered.value(id, nullptr);
+            if (!node) {
+                complete = false;
+                break;
+            }
+            nodes.append(node);
+        }
+    }
+    if (!complete) {
+        const std::optional<std::vector<NodeRecord>> records = m_store->fetchTranslated(ascending, error);
+        if (!records)
+            return std::nullopt;
+        nodes.clear();
+        nodes.reserve(static_cast<qsizetype>(records->size()));
+        for (const NodeRecord& record : *records)
+            nodes.append(registeredNode(record));
+    }
     if (!hasChanges())
         return nodes;
 

@@ -259,6 +259,29 @@ std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslated(bool ascendi
     return fetch(QLatin1String(kSelect) + QStringLiteral(" WHERE text2 IS NOT NULL AND text2 <> ''") + order, error);
 }
 
+std::optional<std::vector<qint64>> ObjectStore::fetchTranslatedIds(bool ascending, QString* error) const
+{
+    if (!m_open) {
+        *error = QStringLiteral("the store is not open");
+        return std::nullopt;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    const QString order = ascending ? QStringLiteral(" ORDER BY updateDate ASC, id ASC") : QStringLiteral(" ORDER BY updateDate DESC, id DESC");
+    if (!query.prepare(QStringLiteral("SELECT id FROM KLNode WHERE text2 IS NOT NULL AND text2 <> ''") + order) || !query.exec()) {
+        *error = describe(query.lastError());
+        return std::nullopt;
+    }
+    std::vector<qint64> ids;
+    while (query.next())
+        ids.push_back(query.value(0).toLongLong());
+    if (query.lastError().isValid()) {
+        *error = describe(query.lastError());
+        return std::nullopt;
+    }
+    return ids;
+}
+
 std::optional<std::vector<NodeRecord>> ObjectStore::fetchAll(QString* error) const
 {
     return fetch(QLatin1String(kSelect) + QStringLiteral(" ORDER BY id"), error);

@@ -45,6 +45,8 @@ public:
 
     // Pairs with a translation (text2 neither NULL nor empty), by update date; equal dates by row order.
     std::optional<std::vector<NodeRecord>> fetchTranslated(bool ascending, QString* error) const;
+    // Only the row ids of the same rows in the same order: cheap when the rows are already in memory.
+    std::optional<std::vector<qint64>> fetchTranslatedIds(bool ascending, QString* error) const;
     // Every row, in row order.
     std::optional<std::vector<NodeRecord>> fetchAll(QString* error) const;
     // Writes new rows and changes to existing rows in one transaction. On success the new rows' ids are
