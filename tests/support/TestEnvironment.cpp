@@ -1,6 +1,8 @@
 #include "support/TestEnvironment.h"
 
 #include "app/KLConfigurator.h"
+#include "model/KLLinguist.h"
+#include "model/KLNodeManager.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 #include "platform/outside/Analytics.h"
@@ -93,9 +95,11 @@ void AppTest::useBundle(const QString& resourcePath, const QStringList& language
 void AppTest::resetSingletons()
 {
     // Each subsystem's single instances, most dependent first.
+    KLNodeManager::resetForTesting();
     KLTranslator::resetForTesting();
     KLRecognizer::resetForTesting();
     DictationInput::resetForTesting();
+    KLLinguist::resetForTesting();
     KLConfigurator::resetForTesting();
     RatingPrompt::resetForTesting();
     Analytics::resetForTesting();

@@ -1,0 +1,126 @@
+// Opening a history of 100,000 pairs and listing it as pairs and as bubbles, next to a plain sqlite3 SELECT of
+// the same rows in the same order into structs.
+#include "model/KLNodeManager.h"
+#include "platform/Bundle.h"
+#include "platform/ObjectStore.h"
+#include "platform/UserDefaults.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr int kPairs = 100000;
+
+struct PlainRow {
+    sqlite3_int64 id;
+    std::string text1, text2, codeL1, codeL2;
+    sqlite3_int64 creationDate, updateDate;
+    bool isFavorite;
+};
+
+struct PlainBubble {
+    std::string text;
+    int side;
+};
+
+std::string column(sqlite3_stmt* statement, int i)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, i))) : std::string();
+}
+
+std::vector<PlainRow> plainSelect(sqlite3* db)
+{
+    std::vector<PlainRow> rows;
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT id, text1, text2, codeL1, codeL2, creationDate, updateDate, isFavorite FROM KLNode "
+                       "WHERE text2 IS NOT NULL AND text2 <> '' ORDER BY updateDate DESC, id DESC",
+                       -1, &statement, nullptr);
+    while (sqlite3_step(statement) == SQLITE_ROW)
+        rows.push_back({sqlite3_column_int64(statement, 0), column(statement, 1), column(statement, 2), column(statement, 3),
+                        column(statement, 4), sqlite3_column_int64(statement, 5), sqlite3_column_int64(statement, 6),
+                        sqlite3_column_int(statement, 7) != 0});
+    sqlite3_finalize(statement);
+    return rows;
+}
+
+void makeStore()
+{
+    QFile::remove(ObjectStore::defaultPath());
+    ObjectStore store(ObjectStore::defaultPath());
+    QString error;
+    store.open(&error);
+    std::vector<NodeRecord> records(kPairs);
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < kPairs; ++i) {
+        NodeRecord& r = records[static_cast<size_t>(i)];
+        r.text1 = QStringLiteral("Where is the station number %1, please?").arg(i);
+        r.text2 = QStringLiteral("¿Dónde está la estación número %1, por favor?").arg(i);
+        r.codeL1 = i % 3 ? QStringLiteral("en_US") : QStringLiteral("es_ES");
+        r.codeL2 = i % 3 ? QStringLiteral("es_ES") : QStringLiteral("en_US");
+        r.creationDate = r.updateDate = start.addMSecs(i);
+    }
+    store.save(records, {}, &error);
+}
+
+void BM_PlainSqlite_HistoryAndMessages(benchmark::State& state)
+{
+    const QByteArray path = ObjectStore::defaultPath().toUtf8();
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        std::vector<PlainRow> history = plainSelect(db);
+        // The bubbles read the history again, as the list of bubbles does.
+        std::vector<PlainRow> again = plainSelect(db);
+        std::vector<PlainBubble> bubbles;
+        bubbles.reserve(again.size() * 2);
+        for (const PlainRow& row : again) {
+            const bool same = row.codeL1 == "en_US";
+            bubbles.push_back({row.text1, same ? 1 : 0});
+            bubbles.push_back({row.text2, same ? 0 : 1});
+        }
+        benchmark::DoNotOptimize(history.data());
+        benchmark::DoNotOptimize(bubbles.data());
+        sqlite3_close(db);
+    }
+    state.counters["pairs"] = kPairs;
+}
+
+void BM_NodeManager_OpenHistoryAndMessages(benchmark::State& state)
+{
+    for (auto _ : state) {
+        KLNodeManager::resetForTesting();
+        KLNodeManager* manager = KLNodeManager::sharedInstance();  // opens the store and lists the history
+        const QList<KLMessage> bubbles = manager->messages();
+        benchmark::DoNotOptimize(bubbles.size());
+        if (bubbles.size() != 2 * kPairs)
+            state.SkipWithError("wrong number of bubbles");
+    }
+    KLNodeManager::resetForTesting();
+    state.counters["pairs"] = kPairs;
+}
+
+BENCHMARK(BM_PlainSqlite_HistoryAndMessages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodeManager_OpenHistoryAndMessages)->Unit(benchmark::kMillisecond);
+}
+
+int main(int argc, char** argv)
+{
+    TestEnvironment::isolateHome();
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("DragomanBench"));
+    QCoreApplication::setApplicationName(QStringLiteral("DragomanBench"));
+    UserDefaults::resetForTesting(TestEnvironment::homePath() + QStringLiteral("/settings.ini"));
+    Bundle::resetForTesting(TestEnvironment::sourceResources(), {QStringLiteral("en")});
+    makeStore();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
