@@ -3,6 +3,7 @@
 #include "app/RootWindow.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
+#include "platform/speech/DictationInput.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -43,10 +44,22 @@ int main(int argc, char* argv[])
     const QCommandLineOption idiomOption(QStringLiteral("idiom"), QStringLiteral("Lay the screens out for a phone or a pad (default)."),
                                          QStringLiteral("phone|pad"));
     parser.addOption(idiomOption);
+    const QCommandLineOption dictationOption(QStringLiteral("dictation-input"),
+                                             QStringLiteral("Dictate from a 16 kHz mono 16-bit WAV file instead of the microphone."),
+                                             QStringLiteral("file.wav"));
+    parser.addOption(dictationOption);
     parser.process(*app);
     if (parser.isSet(idiomOption) && !Device::setIdiomFromName(parser.value(idiomOption))) {
         std::fprintf(stderr, "--idiom takes phone or pad\n");
         return 2;
+    }
+
+    if (parser.isSet(dictationOption)) {
+        QString error;
+        if (!DictationInput::useFile(parser.value(dictationOption), &error)) {
+            std::fprintf(stderr, "--dictation-input: %s\n", qPrintable(error));
+            return 2;
+        }
     }
 
     KLAppDelegate delegate;

@@ -43,7 +43,7 @@ void BM_Catalogue_LoadAndLists_Cold(benchmark::State& state)
 {
     for (auto _ : state) {
         KLConfigurator::resetForTesting();
-        Bundle::resetForTesting(TestEnvironment::sourceResources(), {QStringLiteral("en")});
+        Bundle::resetForTesting(TestEnvironment::builtResources(), {QStringLiteral("en")});
         benchmark::DoNotOptimize(buildEverything());
     }
     report(state);
@@ -58,7 +58,7 @@ int main(int argc, char** argv)
     TestEnvironment::isolateHome();
     QCoreApplication app(argc, argv);
     UserDefaults::resetForTesting(TestEnvironment::homePath() + QStringLiteral("/settings.ini"));
-    Bundle::resetForTesting(TestEnvironment::sourceResources(), {QStringLiteral("en")});
+    Bundle::resetForTesting(TestEnvironment::builtResources(), {QStringLiteral("en")});
     // A saved pair: the measure is the catalogue, not a first launch writing settings.
     UserDefaults::standard().setObject(QStringLiteral("UserLinguisticPreferences"),
                                        QVariantMap{{QStringLiteral("L1"), QStringLiteral("en_GB")}, {QStringLiteral("L2"), QStringLiteral("es_ES")}});

@@ -3,8 +3,8 @@
 #include "app/Edition.h"
 #include "app/KLConfigurator.h"
 #include "model/DesktopLanguage.h"
-#include "model/LanguageCatalogueFile.h"
 #include "platform/Bundle.h"
+#include "platform/PropertyList.h"
 #include "platform/LanguageDetector.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -111,15 +111,20 @@ void KLLinguist::loadCatalogue()
         qCWarning(lcModel) << "language catalogue Languages.plist is missing: no languages";
         return;
     }
-    const LanguageCatalogueFile::Result read = LanguageCatalogueFile::read(path);
-    if (!read.entries) {
-        qCWarning(lcModel) << "language catalogue unreadable:" << read.error;
+    const PropertyList::Result read = PropertyList::readFile(path);
+    if (!read.value || read.value->typeId() != QMetaType::QVariantList) {
+        qCWarning(lcModel) << "language catalogue unreadable:" << (read.value ? QStringLiteral("its root is not an array") : read.error);
         return;
     }
-    m_catalogue.reserve(static_cast<size_t>(read.entries->size()));
-    for (const QVariantMap& entry : *read.entries)
-        m_catalogue.push_back(languageFromLanguageDictionary(entry));
-    const int skipped = read.skipped;
+    const QVariantList entries = read.value->toList();
+    m_catalogue.reserve(static_cast<size_t>(entries.size()));
+    int skipped = 0;
+    for (const QVariant& entry : entries) {
+        if (entry.typeId() == QMetaType::QVariantMap)
+            m_catalogue.push_back(languageFromLanguageDictionary(entry.toMap()));
+        else
+            ++skipped;
+    }
     if (skipped > 0)
         qCWarning(lcModel) << "language catalogue:" << skipped << "entries are not dictionaries and were left out";
 }

@@ -108,6 +108,9 @@ QString Bundle::shortVersion() const
 
 QStringList Bundle::preferredLocalizations() const
 {
+    // The desktop's languages do not change while the app runs; every localised string asks for them.
+    if (m_localizations)
+        return *m_localizations;
     QStringList out;
     const QStringList ui = m_languagesOverride.isEmpty() ? QLocale().uiLanguages() : m_languagesOverride;
     for (const QString& lang : ui)
@@ -117,6 +120,7 @@ QStringList Bundle::preferredLocalizations() const
     for (const QString& fallback : {QStringLiteral("en"), QStringLiteral("Base")})
         if (!out.contains(fallback))
             out << fallback;
+    m_localizations = out;
     return out;
 }
 

@@ -36,6 +36,8 @@ QString TestEnvironment::homePath() { return g_home; }
 
 QString TestEnvironment::sourceResources() { return QStringLiteral(DRAGOMAN_SOURCE_RESOURCES); }
 
+QString TestEnvironment::builtResources() { return QStringLiteral(DRAGOMAN_BUILD_RESOURCES); }
+
 QString TestEnvironment::dataPath(const QString& relative)
 {
     return relative.isEmpty() ? QStringLiteral(DRAGOMAN_TEST_DATA) : QDir(QStringLiteral(DRAGOMAN_TEST_DATA)).filePath(relative);

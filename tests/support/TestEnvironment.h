@@ -13,6 +13,8 @@ public:
     static QString homePath();
     // The repository's resources folder.
     static QString sourceResources();
+    // The resources as the build lays them beside the binary (the catalogue in binary form).
+    static QString builtResources();
     // tests/data
     static QString dataPath(const QString& relative = {});
 };
