@@ -1,5 +1,9 @@
 #include "services/KLTranslator.h"
 
+#include "app/KLConfigurator.h"
+#include "model/KLLanguage.h"
+
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -9,12 +13,23 @@ std::unique_ptr<KLTranslator>& instance()
     return translator;
 }
 
+// The key coding: each pattern stands for its replacement. The patterns are made of characters that service
+// keys never hold, so a plain key passes through and every step is undone by the matching replacement alone.
+constexpr const char16_t* kKeyPatterns[] = {u"*!", u"^$", u"#@", u"(%", u")+", u"=:", u";,"};
+constexpr const char16_t* kKeyReplacements[] = {u"AIza", u"Sy", u"-", u"_", u"Q", u"k", u"0"};
+static_assert(std::size(kKeyPatterns) == 7 && std::size(kKeyReplacements) == 7);
+
 // Changed: the new value is absent, or it is not the same text as the old one (an absent old value differs).
 bool changed(const QVariant& oldValue, const QVariant& newValue)
 {
     if (!newValue.isValid() || !oldValue.isValid())
         return true;
     return oldValue.toString() != newValue.toString();
+}
+
+std::optional<QString> simpleName(const KLLanguage* language)
+{
+    return language ? std::optional<QString>(language->simpleName()) : std::nullopt;
 }
 }
 
@@ -27,7 +42,53 @@ KLTranslator* KLTranslator::sharedInstance()
 
 void KLTranslator::resetForTesting() { instance().reset(); }
 
-KLTranslator::KLTranslator() = default;
+KLTranslator::KLTranslator()
+    : m_configurator(KLConfigurator::sharedInstance())
+{
+    m_key = m_configurator->valueForKey(QStringLiteral("GoogleTranslateAPIKey"));
+}
+
+KLTranslatorDelegate* KLTranslator::delegate() const
+{
+    return (m_delegateIsObject && !m_delegateObject) ? nullptr : m_delegate;
+}
+
+void KLTranslator::setDelegate(KLTranslatorDelegate* delegate)
+{
+    m_delegate = delegate;
+    m_delegateObject = dynamic_cast<QObject*>(delegate);
+    m_delegateIsObject = m_delegateObject != nullptr;
+}
+
+QString KLTranslator::decodedAPIKey(const QString& codedKey)
+{
+    QString key = codedKey;
+    for (std::size_t i = 0; i < std::size(kKeyPatterns); ++i)
+        key.replace(QString::fromUtf16(kKeyPatterns[i]), QString::fromUtf16(kKeyReplacements[i]));
+    return key;
+}
+
+void KLTranslator::translate(const std::optional<QString>& text, const KLLanguage* language1, const KLLanguage* language2)
+{
+    // The request object deletes itself once it has reported; nothing here holds on to it.
+    auto* request = new GoogleTranslateAPI();
+    request->setAPI_key(decodedAPIKey(m_key));
+    request->translate(text, simpleName(language1), simpleName(language2), this);
+}
+
+void KLTranslator::translateDidFinished(GoogleTranslateAPI*, const std::optional<QString>& text)
+{
+    if (KLTranslatorDelegate* target = delegate())
+        target->translator(this, text);
+}
+
+void KLTranslator::translate(GoogleTranslateAPI*, const GoogleTranslateAPIError& error)
+{
+    if (KLTranslatorDelegate* target = delegate())
+        target->translator(this, error);
+}
+
+void KLTranslator::translateProgress(GoogleTranslateAPI*, const QString&) {}
 
 void KLTranslator::observeValueForKeyPath(const QString& keyPath, const QVariant& oldValue, const QVariant& newValue)
 {

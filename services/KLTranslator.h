@@ -1,23 +1,68 @@
 #pragma once
+#include "services/GoogleTranslateAPI.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <optional>
 
-// Process-wide translation service. Its canPerformTranslation flag follows the current pair through observation.
-class KLTranslator : public QObject {
+class KLConfigurator;
+class KLLanguage;
+class KLTranslator;
+
+// Hears the results of the translator (the conversation screen). Implementers should be QObjects: the translator
+// then skips a delegate that has gone away. A delegate that is not a QObject must outlive its translations.
+class KLTranslatorDelegate {
+public:
+    virtual ~KLTranslatorDelegate() = default;
+    // A translation ended with a reply; an absent text means the reply held no translation.
+    virtual void translator(KLTranslator* translator, const std::optional<QString>& results) = 0;
+    // The request failed; the error's description is fit to show under "Error".
+    virtual void translator(KLTranslator* translator, const GoogleTranslateAPIError& error) = 0;
+};
+
+// Process-wide translation service: one request object per translation, the service key decoded for each one.
+// Its canPerformTranslation flag follows the current pair through observation.
+class KLTranslator : public QObject, public GoogleTranslateAPIDelegate {
     Q_OBJECT
 public:
     static KLTranslator* sharedInstance();
     static void resetForTesting();
 
+    // Starts one translation from language 1 into language 2; a missing language has no simple name.
+    // Same simple names: the delegate hears the unchanged text before this returns, and nothing is sent.
+    void translate(const std::optional<QString>& text, const KLLanguage* language1, const KLLanguage* language2);
+
+    KLTranslatorDelegate* delegate() const;
+    void setDelegate(KLTranslatorDelegate* delegate);
+
     bool canPerformTranslation() const { return m_canPerformTranslation; }
     void setCanPerformTranslation(bool value) { m_canPerformTranslation = value; }
+
+    // The key as the configuration holds it: GoogleTranslateAPIKey from the environment, the settings or the
+    // shipped resource, read once at creation.
+    const QString& key() const { return m_key; }
+    // Seven substitutions in table order, each on the result of the one before. A plain service key holds none
+    // of the patterns and so comes through unchanged.
+    static QString decodedAPIKey(const QString& codedKey);
 
     // Observation of the current pair's text1, text2, codeL1 and codeL2 (registered by the node manager).
     // Values as the pair's observation gives them: an absent text is an invalid QVariant.
     void observeValueForKeyPath(const QString& keyPath, const QVariant& oldValue, const QVariant& newValue);
 
+    // GoogleTranslateAPIDelegate: results are forwarded to the delegate as they are; progress is not reported.
+    void translateDidFinished(GoogleTranslateAPI* request, const std::optional<QString>& text) override;
+    void translate(GoogleTranslateAPI* request, const GoogleTranslateAPIError& error) override;
+    void translateProgress(GoogleTranslateAPI* request, const QString& message) override;
+
 private:
     KLTranslator();
+
+    KLTranslatorDelegate* m_delegate = nullptr;
+    QPointer<QObject> m_delegateObject;  // set when the delegate is a QObject
+    bool m_delegateIsObject = false;
+    QString m_key;
+    KLConfigurator* m_configurator = nullptr;
     bool m_canPerformTranslation = true;
 };

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/RatingPrompt.h"
+#include "services/KLTranslator.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -90,6 +91,7 @@ void AppTest::useBundle(const QString& resourcePath, const QStringList& language
 void AppTest::resetSingletons()
 {
     // Each subsystem's single instances, most dependent first.
+    KLTranslator::resetForTesting();
     KLConfigurator::resetForTesting();
     RatingPrompt::resetForTesting();
     Analytics::resetForTesting();
