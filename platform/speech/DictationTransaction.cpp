@@ -1,0 +1,232 @@
+#include "platform/speech/DictationTransaction.h"
+
+#include "platform/Log.h"
+#include "platform/audio/AudioInput.h"
+#include "platform/audio/PcmPlayer.h"
+#include "platform/speech/DictationInput.h"
+#include "platform/speech/Earcon.h"
+#include "platform/speech/InputLevel.h"
+#include "platform/speech/RecognitionReply.h"
+#include "platform/speech/SpeechTransactionListener.h"
+#include "platform/speech/SpeexEncoder.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
+
+namespace {
+constexpr qsizetype kLevelBlockBytes = 800 * 2;  // 50 ms at 16 kHz
+}
+
+DictationTransaction::DictationTransaction(std::shared_ptr<SpeechSession> session, SpeechSession::EndOfSpeech mode,
+                                           QString language, SpeechTransactionListener* listener)
+    : QObject(dynamic_cast<QObject*>(listener)),
+      m_session(std::move(session)),
+      m_mode(mode),
+      m_language(std::move(language)),
+      m_listener(listener)
+{
+    QTimer::singleShot(0, this, &DictationTransaction::begin);
+}
+
+DictationTransaction::~DictationTransaction()
+{
+    if (m_input)
+        m_input->stop();
+    if (m_startEarconPlayer)
+        m_startEarconPlayer->deleteLater();
+    if (m_reply)
+        m_reply->abort();
+}
+
+void DictationTransaction::report(std::function<void(SpeechTransactionListener*)> call)
+{
+    QTimer::singleShot(0, this, [this, call = std::move(call)] { call(m_listener); });
+}
+
+void DictationTransaction::begin()
+{
+    if (m_phase != Phase::Starting)
+        return;
+    m_input = DictationInput::create(this);
+    if (!m_input || !m_input->isAvailable()) {
+        fail(SpeechError::Code::AudioPipeline);
+        return;
+    }
+    connect(m_input, &AudioInput::samplesReady, this, &DictationTransaction::takeSamples);
+    connect(m_input, &AudioInput::ended, this, &DictationTransaction::endRecording);
+    connect(m_input, &AudioInput::failed, this, [this] {
+        if (m_phase != Phase::Recording)
+            return;
+        m_input->stop();
+        m_phase = Phase::Ended;
+        m_level = 0.0f;
+        report([this](SpeechTransactionListener* l) { l->transactionDidFinishRecording(this); });
+        fail(SpeechError::Code::RecorderFailed);
+    });
+    // Recording begins once the start earcon has played, so the microphone does not hear it.
+    if (m_session->startEarcon())
+        m_startEarconPlayer = m_session->startEarcon()->play();
+    if (m_startEarconPlayer)
+        connect(m_startEarconPlayer, &PcmPlayer::finished, this, &DictationTransaction::startRecording);
+    else
+        startRecording();
+}
+
+void DictationTransaction::startRecording()
+{
+    if (m_phase != Phase::Starting)
+        return;
+    if (!m_input->start()) {
+        fail(SpeechError::Code::RecordingStart);
+        return;
+    }
+    m_phase = Phase::Recording;
+    m_recordingBegan = true;
+    report([this](SpeechTransactionListener* l) { l->transactionDidBeginRecording(this); });
+    if (m_stopRequested)
+        endRecording();
+}
+
+void DictationTransaction::takeSamples(const QByteArray& pcm)
+{
+    if (m_phase != Phase::Recording)
+        return;
+    m_recorded += pcm;
+    // The level and the end-of-speech detector work on whole 50 ms blocks.
+    while (m_recorded.size() - m_levelBlockStart >= kLevelBlockBytes) {
+        const auto* block = reinterpret_cast<const qint16*>(m_recorded.constData() + m_levelBlockStart);
+        m_level = inputLevel(block, kLevelBlockBytes / 2);
+        m_levelBlockStart += kLevelBlockBytes;
+        if (m_mode == SpeechSession::EndOfSpeech::Long && m_endOfSpeech.addBlock(m_level)) {
+            endRecording();
+            return;
+        }
+    }
+}
+
+void DictationTransaction::endRecording()
+{
+    if (m_phase != Phase::Recording)
+        return;
+    m_input->stop();
+    m_phase = Phase::Processing;
+    m_level = 0.0f;
+    report([this](SpeechTransactionListener* l) { l->transactionDidFinishRecording(this); });
+    if (m_session->endEarcon())
+        m_session->endEarcon()->play();
+    send();
+}
+
+void DictationTransaction::stopRecording()
+{
+    if (m_phase == Phase::Recording)
+        endRecording();
+    else if (m_phase == Phase::Starting)
+        m_stopRequested = true;
+}
+
+void DictationTransaction::cancel()
+{
+    if (m_phase == Phase::Ended)
+        return;
+    const bool wasRecording = m_phase == Phase::Recording;
+    m_phase = Phase::Ended;
+    m_level = 0.0f;
+    if (m_input)
+        m_input->stop();
+    if (m_startEarconPlayer) {
+        m_startEarconPlayer->stop();
+        m_startEarconPlayer->deleteLater();
+    }
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    if (wasRecording)
+        report([this](SpeechTransactionListener* l) { l->transactionDidFinishRecording(this); });
+    if (m_session->cancelEarcon())
+        m_session->cancelEarcon()->play();
+    fail(SpeechError::Code::Cancelled);
+}
+
+void DictationTransaction::send()
+{
+    if (m_recorded.isEmpty()) {
+        // Nothing was heard: there is nothing to recognise.
+        succeed(std::nullopt);
+        return;
+    }
+    QJsonObject config{{QStringLiteral("encoding"), QStringLiteral("SPEEX_WITH_HEADER_BYTE")},
+                       {QStringLiteral("sampleRateHertz"), 16000},
+                       {QStringLiteral("languageCode"), m_language}};
+    const QByteArray speex = SpeexEncoder::encodeAll(m_recorded);
+    QJsonObject audio{{QStringLiteral("content"), QString::fromLatin1(speex.toBase64())}};
+    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("config"), config}, {QStringLiteral("audio"), audio}})
+                                .toJson(QJsonDocument::Compact);
+
+    QUrl url = m_session->serviceUrl();
+    QString path = url.path();
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    url.setPath(path + QStringLiteral("/v1/speech:recognize"));
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setRawHeader("X-Goog-Api-Key", m_session->credential());
+    request.setTransferTimeout(m_session->transferTimeoutMs());
+    m_reply = m_session->network()->post(request, body);
+    connect(m_reply, &QNetworkReply::finished, this, &DictationTransaction::handleReply);
+}
+
+void DictationTransaction::handleReply()
+{
+    QNetworkReply* reply = m_reply;
+    if (!reply || m_phase != Phase::Processing)
+        return;
+    reply->deleteLater();
+    m_reply = nullptr;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QByteArray data = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError || status != 200) {
+        qCWarning(lcPlatform) << "recognition request failed:" << reply->error() << "HTTP status" << status;
+        fail(SpeechError::Code::CloudTransaction);
+        return;
+    }
+    const RecognitionReply parsed = RecognitionReply::parse(data);
+    switch (parsed.kind) {
+    case RecognitionReply::Kind::Transcript:
+    case RecognitionReply::Kind::NoResult:
+        succeed(parsed.transcript);
+        return;
+    case RecognitionReply::Kind::ServiceError:
+    case RecognitionReply::Kind::Malformed:
+        qCWarning(lcPlatform) << "recognition reply unusable:" << (parsed.kind == RecognitionReply::Kind::ServiceError ? "error object" : "malformed");
+        fail(SpeechError::Code::CloudTransaction);
+        return;
+    }
+}
+
+void DictationTransaction::succeed(const std::optional<QString>& text)
+{
+    m_phase = Phase::Ended;
+    report([this, text](SpeechTransactionListener* l) { l->transactionDidFinishWithResult(this, text); });
+    finishUp();
+}
+
+void DictationTransaction::fail(SpeechError::Code code)
+{
+    m_phase = Phase::Ended;
+    if (m_input)
+        m_input->stop();
+    report([this, code](SpeechTransactionListener* l) { l->transactionDidFail(this, SpeechError(code), std::nullopt); });
+    finishUp();
+}
+
+void DictationTransaction::finishUp()
+{
+    // After the last report has gone out.
+    QTimer::singleShot(0, this, [this] { deleteLater(); });
+}
