@@ -16,6 +16,14 @@ void ViewController::setView(QWidget* view)
         return;
     m_view = view;
     setParent(view);
+    awakeFromNib();
+}
+
+void ViewController::loadViewIfNeeded()
+{
+    if (m_loaded || !m_view)
+        return;
+    m_loaded = true;
     viewDidLoad();
 }
 
@@ -29,6 +37,8 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated)
 {
     if (appearing == m_visible || m_transition == (appearing ? 1 : -1))
         return;
+    if (appearing)
+        loadViewIfNeeded();
     m_transition = appearing ? 1 : -1;
     m_transitionAnimated = animated;
     if (appearing)

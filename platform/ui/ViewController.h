@@ -18,11 +18,15 @@ public:
     ~ViewController() override;
 
     QWidget* view() const { return m_view; }
-    // Takes the scene's root view; the controller becomes its child. viewDidLoad runs at once.
+    // Takes the scene's root view; the controller becomes its child and connects its outlets (awakeFromNib).
     void setView(QWidget* view);
+    // Runs viewDidLoad once; whatever shows the view calls it first, so a segue's preparation comes before it.
+    void loadViewIfNeeded();
+    bool isViewLoaded() const { return m_loaded; }
     Storyboard* storyboard() const { return m_storyboard; }
     void setStoryboard(Storyboard* storyboard) { m_storyboard = storyboard; }
 
+    virtual void awakeFromNib() {}
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool animated);
     virtual void viewDidAppear(bool animated);
@@ -52,6 +56,7 @@ private:
     QPointer<ViewController> m_presenting;
     QPointer<ViewController> m_presented;
     bool m_visible = false;
+    bool m_loaded = false;
     int m_transition = 0;  // 1 appearing, -1 disappearing, 0 none
     bool m_transitionAnimated = false;
 };
