@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/Reachability.h"
 #include "platform/audio/SoundPlayer.h"
+#include "platform/speech/DictationTransaction.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/ViewController.h"
 #include "services/KLRecognizer.h"
@@ -24,7 +26,6 @@ class KLConfigurator;
 class KLLanguage;
 class KLLinguist;
 class KLNodeManager;
-class Popover;
 class QMessageBox;
 
 // A plain getter and setter for an outlet held as a QPointer (absent once the widget is gone).

@@ -1,10 +1,15 @@
 #include "support/TestEnvironment.h"
 
 #include "app/KLConfigurator.h"
+#include "model/KLLinguist.h"
+#include "model/KLNodeManager.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/RatingPrompt.h"
+#include "platform/ui/NoticeBar.h"
+#include "platform/ui/Storyboard.h"
+#include "services/KLRecognizer.h"
 #include "services/KLTranslator.h"
 
 #include <QDir>
@@ -91,7 +96,12 @@ void AppTest::useBundle(const QString& resourcePath, const QStringList& language
 void AppTest::resetSingletons()
 {
     // Each subsystem's single instances, most dependent first.
+    Storyboard::resetForTesting();
+    NoticeBar::resetForTesting();
+    KLRecognizer::resetForTesting();
+    KLNodeManager::resetForTesting();
     KLTranslator::resetForTesting();
+    KLLinguist::resetForTesting();
     KLConfigurator::resetForTesting();
     RatingPrompt::resetForTesting();
     Analytics::resetForTesting();

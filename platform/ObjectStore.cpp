@@ -1,0 +1,321 @@
+#include "platform/ObjectStore.h"
+
+#include "platform/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QUuid>
+#include <QVariant>
+
+const char* const ObjectStore::kModelName = "KLNodeManagementModel";
+const char* const ObjectStore::kEntityName = "KLNode";
+
+namespace {
+// Marks the file as this model's store ("KLNM").
+constexpr qint64 kApplicationId = 0x4B4C4E4D;
+
+const char* const kColumns[] = {"id", "text1", "text2", "codeL1", "codeL2", "creationDate", "updateDate", "isFavorite"};
+
+const char* const kSelect = "SELECT id, text1, text2, codeL1, codeL2, creationDate, updateDate, isFavorite FROM KLNode";
+
+QVariant textValue(const std::optional<QString>& text)
+{
+    return text ? QVariant(*text) : QVariant(QMetaType(QMetaType::QString));
+}
+
+QVariant dateValue(const QDateTime& date)
+{
+    return date.isValid() ? QVariant(date.toMSecsSinceEpoch()) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+std::optional<QString> textOf(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+QDateTime dateOf(const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    return QDateTime::fromMSecsSinceEpoch(value.toLongLong(), Qt::UTC);
+}
+
+QString describe(const QSqlError& error) { return error.text().isEmpty() ? QStringLiteral("unknown error") : error.text(); }
+}
+
+QString ObjectStore::defaultPath()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("CoreDataStack.sqlite"));
+}
+
+ObjectStore::ObjectStore(QString path) : m_path(std::move(path)), m_connection(QStringLiteral("ObjectStore-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+
+ObjectStore::~ObjectStore() { closeConnection(); }
+
+bool ObjectStore::openConnection(QString* error)
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
+    db.setDatabaseName(m_path);
+    if (!db.open()) {
+        *error = describe(db.lastError());
+        return false;
+    }
+    return true;
+}
+
+void ObjectStore::closeConnection()
+{
+    if (!QSqlDatabase::contains(m_connection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    m_open = false;
+}
+
+ObjectStore::Check ObjectStore::checkSchema(QString* why) const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    QSqlQuery query(db);
+    qint64 applicationId = 0;
+    qint64 version = 0;
+    if (!query.exec(QStringLiteral("PRAGMA application_id")) || !query.next()) {
+        *why = QStringLiteral("not a readable database: ") + describe(query.lastError());
+        return Check::Unusable;
+    }
+    applicationId = query.value(0).toLongLong();
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        *why = QStringLiteral("not a readable database: ") + describe(query.lastError());
+        return Check::Unusable;
+    }
+    version = query.value(0).toLongLong();
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next()) {
+        *why = QStringLiteral("not a readable database: ") + describe(query.lastError());
+        return Check::Unusable;
+    }
+    const qint64 objects = query.value(0).toLongLong();
+    if (applicationId == 0 && version == 0 && objects == 0)
+        return Check::Empty;
+    if (applicationId != kApplicationId) {
+        *why = QStringLiteral("a database of another program");
+        return Check::Unusable;
+    }
+    if (version > kSchemaVersion) {
+        *why = QStringLiteral("written by a newer version (schema %1, this version reads %2)").arg(version).arg(kSchemaVersion);
+        return Check::Unusable;
+    }
+    if (version < 1) {
+        *why = QStringLiteral("unknown schema version %1").arg(version);
+        return Check::Unusable;
+    }
+    QStringList columns;
+    if (!query.exec(QStringLiteral("PRAGMA table_info(KLNode)"))) {
+        *why = QStringLiteral("schema unreadable: ") + describe(query.lastError());
+        return Check::Unusable;
+    }
+    while (query.next())
+        columns << query.value(1).toString();
+    for (const char* column : kColumns) {
+        if (!columns.contains(QLatin1String(column))) {
+            *why = QStringLiteral("the table KLNode lacks the column %1").arg(QLatin1String(column));
+            return Check::Unusable;
+        }
+    }
+    // A damaged page inside an otherwise well-formed file shows here rather than at the first fetch.
+    if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next() || query.value(0).toString() != QLatin1String("ok")) {
+        *why = QStringLiteral("damaged: ") + (query.isActive() ? query.value(0).toString() : describe(query.lastError()));
+        return Check::Unusable;
+    }
+    return Check::Usable;
+}
+
+bool ObjectStore::createSchema(QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
+        *error = describe(db.lastError());
+        return false;
+    }
+    QSqlQuery query(db);
+    const QString statements[] = {
+        QStringLiteral("CREATE TABLE KLNode (id INTEGER PRIMARY KEY, text1 TEXT, text2 TEXT, codeL1 TEXT, codeL2 TEXT, "
+                       "creationDate INTEGER, updateDate INTEGER, isFavorite INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE INDEX KLNode_updateDate ON KLNode (updateDate)"),
+        QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId),
+        QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion),
+    };
+    for (const QString& statement : statements) {
+        if (!query.exec(statement)) {
+            *error = describe(query.lastError());
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        *error = describe(db.lastError());
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool ObjectStore::moveAside(const QString& why, QString* error)
+{
+    closeConnection();
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = m_path + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = m_path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (!QFile::rename(m_path, target)) {
+        *error = QStringLiteral("the store %1 cannot be read (%2) and could not be moved aside").arg(m_path, why);
+        return false;
+    }
+    // The journal files belong to the old file; a fresh store must not pick them up.
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const QString side = m_path + QLatin1String(suffix);
+        if (QFileInfo::exists(side))
+            QFile::rename(side, target + QLatin1String(suffix));
+    }
+    m_movedAside = target;
+    qCWarning(lcPlatform).noquote() << "history store" << m_path << "cannot be read (" + why + "); it was moved to" << target
+                                    << "and a new store was started";
+    return true;
+}
+
+bool ObjectStore::open(QString* error)
+{
+    QString dummy;
+    error = error ? error : &dummy;
+    closeConnection();
+    if (!openConnection(error)) {
+        // The file itself cannot be opened (no permission, a folder in its place …): try once more after moving it.
+        if (!QFileInfo::exists(m_path) || !moveAside(*error, error) || !openConnection(error))
+            return false;
+    }
+    QString why;
+    Check check = checkSchema(&why);
+    if (check == Check::Unusable) {
+        if (!moveAside(why, error) || !openConnection(error))
+            return false;
+        check = checkSchema(&why);
+        if (check != Check::Empty) {
+            *error = why;
+            closeConnection();
+            return false;
+        }
+    }
+    if (check == Check::Empty && !createSchema(error)) {
+        closeConnection();
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+std::optional<std::vector<NodeRecord>> ObjectStore::fetch(const QString& sql, QString* error) const
+{
+    if (!m_open) {
+        *error = QStringLiteral("the store is not open");
+        return std::nullopt;
+    }
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    query.setForwardOnly(true);
+    if (!query.prepare(sql) || !query.exec()) {
+        *error = describe(query.lastError());
+        return std::nullopt;
+    }
+    std::vector<NodeRecord> records;
+    while (query.next()) {
+        NodeRecord& r = records.emplace_back();
+        r.id = query.value(0).toLongLong();
+        r.text1 = textOf(query.value(1));
+        r.text2 = textOf(query.value(2));
+        r.codeL1 = textOf(query.value(3));
+        r.codeL2 = textOf(query.value(4));
+        r.creationDate = dateOf(query.value(5));
+        r.updateDate = dateOf(query.value(6));
+        r.isFavorite = query.value(7).toLongLong() != 0;
+    }
+    if (query.lastError().isValid()) {
+        *error = describe(query.lastError());
+        return std::nullopt;
+    }
+    return records;
+}
+
+std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslated(bool ascending, QString* error) const
+{
+    const QString order = ascending ? QStringLiteral(" ORDER BY updateDate ASC, id ASC") : QStringLiteral(" ORDER BY updateDate DESC, id DESC");
+    return fetch(QLatin1String(kSelect) + QStringLiteral(" WHERE text2 IS NOT NULL AND text2 <> ''") + order, error);
+}
+
+std::optional<std::vector<NodeRecord>> ObjectStore::fetchAll(QString* error) const
+{
+    return fetch(QLatin1String(kSelect) + QStringLiteral(" ORDER BY id"), error);
+}
+
+std::optional<std::vector<qint64>> ObjectStore::save(const std::vector<NodeRecord>& inserted, const std::vector<NodeRecord>& updated,
+                                                     QString* error)
+{
+    if (!m_open) {
+        *error = QStringLiteral("the store is not open");
+        return std::nullopt;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+    if (!db.transaction()) {
+        *error = describe(db.lastError());
+        return std::nullopt;
+    }
+    auto fail = [&](const QSqlError& sqlError) {
+        *error = describe(sqlError);
+        db.rollback();
+        return std::nullopt;
+    };
+    auto bindValues = [](QSqlQuery& query, const NodeRecord& r) {
+        query.bindValue(QStringLiteral(":text1"), textValue(r.text1));
+        query.bindValue(QStringLiteral(":text2"), textValue(r.text2));
+        query.bindValue(QStringLiteral(":codeL1"), textValue(r.codeL1));
+        query.bindValue(QStringLiteral(":codeL2"), textValue(r.codeL2));
+        query.bindValue(QStringLiteral(":creationDate"), dateValue(r.creationDate));
+        query.bindValue(QStringLiteral(":updateDate"), dateValue(r.updateDate));
+        query.bindValue(QStringLiteral(":isFavorite"), r.isFavorite ? 1 : 0);
+    };
+    std::vector<qint64> ids;
+    if (!inserted.empty()) {
+        QSqlQuery insert(db);
+        if (!insert.prepare(QStringLiteral("INSERT INTO KLNode (text1, text2, codeL1, codeL2, creationDate, updateDate, isFavorite) "
+                                           "VALUES (:text1, :text2, :codeL1, :codeL2, :creationDate, :updateDate, :isFavorite)")))
+            return fail(insert.lastError());
+        for (const NodeRecord& r : inserted) {
+            bindValues(insert, r);
+            if (!insert.exec())
+                return fail(insert.lastError());
+            ids.push_back(insert.lastInsertId().toLongLong());
+        }
+    }
+    if (!updated.empty()) {
+        QSqlQuery update(db);
+        if (!update.prepare(QStringLiteral("UPDATE KLNode SET text1 = :text1, text2 = :text2, codeL1 = :codeL1, codeL2 = :codeL2, "
+                                           "creationDate = :creationDate, updateDate = :updateDate, isFavorite = :isFavorite WHERE id = :id")))
+            return fail(update.lastError());
+        for (const NodeRecord& r : updated) {
+            bindValues(update, r);
+            update.bindValue(QStringLiteral(":id"), r.id);
+            if (!update.exec())
+                return fail(update.lastError());
+        }
+    }
+    if (!db.commit())
+        return fail(db.lastError());
+    return ids;
+}

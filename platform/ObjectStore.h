@@ -1,0 +1,68 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+// One stored translation pair: a row of the entity "KLNode". An absent text or code is NULL in the file;
+// the empty string stays the empty string.
+struct NodeRecord {
+    qint64 id = 0;  // 0 until the row exists in the file
+    std::optional<QString> text1;
+    std::optional<QString> text2;
+    std::optional<QString> codeL1;
+    std::optional<QString> codeL2;
+    QDateTime creationDate;  // invalid = NULL
+    QDateTime updateDate;
+    bool isFavorite = false;
+};
+
+// The history store of the model "KLNodeManagementModel": one SQLite file (CoreDataStack.sqlite) through Qt Sql,
+// prepared statements only, the schema version in PRAGMA user_version. A file that cannot be read as this
+// model's store (corrupt, written by a newer version, another program's database) is moved aside, never
+// deleted, and a fresh store takes its place.
+class ObjectStore {
+public:
+    static constexpr int kSchemaVersion = 1;
+    static const char* const kModelName;  // "KLNodeManagementModel"
+    static const char* const kEntityName; // "KLNode"
+
+    // <AppDataLocation>/CoreDataStack.sqlite
+    static QString defaultPath();
+
+    explicit ObjectStore(QString path);
+    ~ObjectStore();
+    ObjectStore(const ObjectStore&) = delete;
+    ObjectStore& operator=(const ObjectStore&) = delete;
+
+    // Opens or creates the store. False with a description when no usable store could be had.
+    bool open(QString* error);
+    bool isOpen() const { return m_open; }
+    QString path() const { return m_path; }
+    // Where an unreadable earlier file was moved, empty when none was.
+    QString movedAsidePath() const { return m_movedAside; }
+
+    // Pairs with a translation (text2 neither NULL nor empty), by update date; equal dates by row order.
+    std::optional<std::vector<NodeRecord>> fetchTranslated(bool ascending, QString* error) const;
+    // Every row, in row order.
+    std::optional<std::vector<NodeRecord>> fetchAll(QString* error) const;
+    // Writes new rows and changes to existing rows in one transaction. On success the new rows' ids are
+    // returned in the order of `inserted`; on failure nothing is written.
+    std::optional<std::vector<qint64>> save(const std::vector<NodeRecord>& inserted, const std::vector<NodeRecord>& updated,
+                                            QString* error);
+
+private:
+    enum class Check { Usable, Empty, Unusable };
+    Check checkSchema(QString* why) const;
+    bool createSchema(QString* error);
+    bool openConnection(QString* error);
+    void closeConnection();
+    bool moveAside(const QString& why, QString* error);
+    std::optional<std::vector<NodeRecord>> fetch(const QString& sql, QString* error) const;
+
+    QString m_path;
+    QString m_connection;
+    QString m_movedAside;
+    bool m_open = false;
+};

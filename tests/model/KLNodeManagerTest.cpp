@@ -1,0 +1,328 @@
+#include "ModelTest.h"
+
+#include "model/KLLinguist.h"
+#include "model/KLNode.h"
+#include "model/KLNodeManager.h"
+#include "platform/ObjectStore.h"
+#include "services/KLTranslator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+
+namespace {
+
+class KLNodeManagerTest : public ModelTest {
+protected:
+    // Another run of the app: a new manager over the same store file and settings.
+    KLNodeManager* relaunch()
+    {
+        KLNodeManager::resetForTesting();
+        return KLNodeManager::sharedInstance();
+    }
+
+    std::vector<NodeRecord> rowsInFile()
+    {
+        ObjectStore store(ObjectStore::defaultPath());
+        QString error;
+        EXPECT_TRUE(store.open(&error)) << qPrintable(error);
+        return store.fetchAll(&error).value_or(std::vector<NodeRecord>{});
+    }
+
+    KLLanguage* language(const char* code) { return KLLinguist::sharedInstance()->languageForCode(QLatin1String(code)); }
+
+    static QStringList texts(const QList<KLNode*>& nodes)
+    {
+        QStringList out;
+        for (const KLNode* n : nodes)
+            out << n->text1().value_or(QStringLiteral("<absent>")) + QLatin1Char('/') + n->text2().value_or(QStringLiteral("<absent>"));
+        return out;
+    }
+
+    static void tick() { QThread::msleep(3); }  // dates are kept to the millisecond
+};
+
+TEST_F(KLNodeManagerTest, EditionDMKeepsThePairInMemoryOnly)
+{
+    useEdition(QStringLiteral("DM"));
+    KLNodeManager* manager = KLNodeManager::sharedInstance();
+    EXPECT_EQ(manager->persistenceMethod(), 4);
+    KLNode* node = manager->node();
+    EXPECT_EQ(node->text1(), QString(""));
+    EXPECT_EQ(node->codeL1(), QStringLiteral("en_US"));
+    EXPECT_EQ(node->activeComponent(), 1);
+    const QDateTime created = node->updateDate();
+    tick();
+    manager->updateNodeWithText1(QStringLiteral("Hello"), QStringLiteral("Hola"));
+    EXPECT_EQ(manager->node(), node);
+    EXPECT_EQ(node->text2(), QStringLiteral("Hola"));
+    EXPECT_GT(node->updateDate(), created);
+    manager->createNewNode();
+    manager->updateNodeWithText1(QStringLiteral("Bye"), QStringLiteral("Adiós"));
+    manager->saveNodes();
+    EXPECT_TRUE(QFile::exists(ObjectStore::defaultPath()));
+    EXPECT_TRUE(rowsInFile().empty());
+    EXPECT_TRUE(manager->messages().isEmpty());
+}
+
+TEST_F(KLNodeManagerTest, TranslationSavingEditionsWriteTranslatedPairs)
+{
+    for (const char* edition : {"QX", "WF"}) {
+        useEdition(QString::fromUtf8(edition));
+        QFile::remove(ObjectStore::defaultPath());
+        KLNodeManager* manager = KLNodeManager::sharedInstance();
+        EXPECT_EQ(manager->persistenceMethod(), 1) << edition;
+        manager->node()->setText1(QStringLiteral("Hello"));
+        EXPECT_TRUE(rowsInFile().empty()) << edition;  // no translation yet
+        manager->updateNodeWithText1(QStringLiteral("Hello"), QStringLiteral("Hola"));
+        std::vector<NodeRecord> rows = rowsInFile();
+        ASSERT_EQ(rows.size(), 1u) << edition;
+        // text2 is saved as it is set; the codes follow with the next save.
+        EXPECT_EQ(rows[0].text2, QStringLiteral("Hola"));
+        const QDateTime firstStamp = rows[0].updateDate;
+        tick();
+        manager->node()->setText2(QStringLiteral("Hola"));  // the same text stamps and saves again
+        rows = rowsInFile();
+        EXPECT_GT(rows[0].updateDate, firstStamp) << edition;
+        EXPECT_EQ(rows[0].codeL2, QStringLiteral("es_ES")) << edition;
+
+        manager->createNewNode();
+        manager->createNewNode();  // a fresh pair without texts is skipped, yet stays in the context
+        manager->updateNodeWithText1(QStringLiteral("Thanks"), QStringLiteral("Gracias"));
+        EXPECT_EQ(rowsInFile().size(), 3u) << edition;
+        KLNodeManager* again = relaunch();
+        EXPECT_EQ(texts(again->nodes()), (QStringList{"Thanks/Gracias", "Hello/Hola"})) << edition;
+        EXPECT_EQ(again->node()->text1(), QStringLiteral("Thanks")) << edition;
+        EXPECT_EQ(again->node()->activeComponent(), 0) << edition;
+    }
+}
+
+TEST_F(KLNodeManagerTest, EditionWFSavesWhenAPairIsMarkedFavourite)
+{
+    useEdition(QStringLiteral("WF"));
+    KLNodeManager* manager = KLNodeManager::sharedInstance();
+    manager->updateNodeWithText1(QStringLiteral("Hello"), QStringLiteral("Hola"));
+    manager->node()->setIsFavorite(true);
+    ASSERT_EQ(rowsInFile().size(), 1u);
+    EXPECT_TRUE(rowsInFile()[0].isFavorite);
+}
+
+TEST_F(KLNodeManagerTest, EditionGZStartsANewPairAfterDoneAndListsOldestFirst)
+{
+    useEdition(QStringLiteral("GZ"));
+    KLNodeManager* manager = KLNodeManager::sharedInstance();
+    KLTranslator* translator = KLTranslator::sharedInstance();
+    manager->updateNodeWithText1(QStringLiteral("one"), QStringLiteral("uno"));
+    KLNode* first = manager->node();
+    manager->setShouldCreateNewNode(true);
+    tick();
+    manager->updateNodeWithText1(QStringLiteral("two"), QStringLiteral("dos"));
+    KLNode* second = manager->node();
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(manager->shouldCreateNewNode());
+    EXPECT_EQ(second->activeComponent(), 0);
+    EXPECT_EQ(second->creationDate(), second->updateDate());
+
+    // The observers moved to the new pair.
+    translator->setCanPerformTranslation(false);
+    first->setText1(QStringLiteral("changed"));
+    EXPECT_FALSE(translator->canPerformTranslation());
+    second->setText1(QStringLiteral("two!"));
+    EXPECT_TRUE(translator->canPerformTranslation());
+    // Setting text1 saved the context: the new pair, its new text1 and the old pair's change are all in the file.
+    EXPECT_EQ(rowsInFile().size(), 2u);
+
+    manager->setShouldCreateNewNode(true);
+    tick();
+    manager->updateNodeWithText1(QStringLiteral("three"), QStringLiteral("tres"));
+    manager->saveNodes();
+    KLNodeManager* again = relaunch();
+    EXPECT_EQ(texts(again->nodes()), (QStringList{"changed/uno", "two!/dos", "three/tres"}));
+    EXPECT_EQ(again->node()->text1(), QStringLiteral("changed"));
+}
+
+TEST_F(KLNodeManagerTest, EditionYDWritesOnlyFromTheFirstReplacingUpdate)
+{
+    useEdition(QStringLiteral("YD"));
+    KLNodeManager* manager = KLNodeManager::sharedInstance();
+    EXPECT_EQ(manager->persistenceMethod(), 4);
+    manager->updateNodeWithText1(QStringLiteral("one"), QStringLiteral("uno"));
+    manager->createNewNode();
+    manager->updateNodeWithText1(QStringLiteral("two"), QStringLiteral("dos"));
+    manager->saveNodes();
+    EXPECT_TRUE(rowsInFile().empty());
+
+    manager->setShouldCreateNewNode(true);
+    manager->updateNodeWithText1(QStringLiteral("three"), QStringLiteral("tres"));
+    EXPECT_EQ(manager->persistenceMethod(), 1);
+    manager->createNewNode();  // saves "three" and inserts the fresh pair
+    manager->updateNodeWithText1(QStringLiteral("four"), QStringLiteral("cuatro"));
+    manager->saveNodes();
+    KLNodeManager* again = relaunch();
+    EXPECT_EQ(again->persistenceMethod(), 4);
+    EXPECT_EQ(texts(again->nodes()), (QStringList{"four/cuatro", "three/tres"}));
+    EXPECT_EQ(again->node()->text1(), QStringLiteral("four"));
+}
+
+TEST_F(KLNodeManagerTest, UnderMethodFourADuplicateOfAListedPairIsOnlyStamped)
+{
+    useEdition(QStringLiteral("PY"));
+    KLNodeManager* manager = KLNodeManager::sharedInstance();
+    manager->setShouldCreateNewNode(true);
+    manager->updateNodeWithText1(QStringLiteral("one"), QStringLiteral("uno"));
+    manager->saveNodes();
+    KLNodeManager* again = relaunch();  // method 4 again, the listed pair is the current one
+    manager = again;
+    manager->createNewNode();
+    manager->updateNodeWithText1(QStringLiteral("one"), QStringLiteral("uno"));
+    const QDateTime before = manager->node()->updateDate();
+    tick();
+    manager->saveCurrentNode();
+    EXPECT_GT(manager->node()->updateDate(), before);
+    EXPECT_EQ(rowsInFile().size(), 1u);
+}
+
+TEST_F(KLNodeManagerTest, SaveRulesSkipByEditionFamily)
+{
+    const struct {
+        const char* edition;
+        std::optional<QString> text1;
+        std::optional<QString> text2;
+        bool saved;
+    } cases[] = {
+        {"QX", QString(""), QStringLiteral("a"), false},
+        {"QX", QStringLiteral("x"), std::nullopt, true},  // an absent translation is not empty
+        {"QX", QStringLiteral("x"), QString(""), false},
+        {"JW", QStringLiteral("x"), QString(""), true},
+        {"JW", QString(""), QStringLiteral("a"), false},
+        {"XX", QStringLiteral("x"), QStringLiteral("a"), false},  // no known edition: never
+    };
+    for (const auto& c : cases) {
+        useEdition(QString::fromUtf8(c.edition));
+        QFile::remove(ObjectStore::defaultPath());
+        KLNodeManager* manager = KLNodeManager::sharedInstance();
+        KLNode* node = manager->node();
+        manager->deleteNodeObserving();
+        node->setText1(c.text1);
+        node->setText2(c.text2);
+        manager->startNodeObserving();
+        manager->saveCurrentNode();
+        const std::vector<NodeRecord> rows = rowsInFile();
+        EXPECT_EQ(!rows.empty(), c.saved) << c.edition << c.text1.value_or("<absent>").toStdString();
+        if (!rows.empty()) {
+            EXPECT_EQ(rows[0].text1, c.text1);
+            EXPECT_EQ(rows[0].text2, c.text2);  // NULL stays NULL, '' stays ''
+        }
+    }
+}
+
+TEST_F(KLNodeManagerTest, HistoryListsEveryTranslatedPairNewestFirstWithBubbleSides)
+{
+    useEdition(QStringLiteral("QX"));
+    KLNodeManager* manager = KLNodeManager::sharedInstance();
+    const struct {
+        const char* text1;
+        std::optional<QString> text2;
+        const char* l1;
+        const char* l2;
+    } pairs[] = {
+        {"a", QStringLiteral("b"), "en_US", "es_ES"},
+        {"c", QStringLiteral("line one\nline two"), "es_ES", "en_US"},  // a translation with a line break is listed
+        {"e", QString(""), "en_US", "es_ES"},
+        {"g", std::nullopt, "en_US", "es_ES"},
+    };
+    for (const auto& p : pairs) {
+        manager->createNewNode();
+        tick();
+        manager->updateNodeWithText1(QString::fromUtf8(p.text1), p.text2, language(p.l1), language(p.l2));
+    }
+    manager->saveNodes();
+    KLNodeManager* again = relaunch();
+    EXPECT_EQ(texts(again->nodes()), (QStringList{"c/line one\nline two", "a/b"}));
+    QStringList bubbles;
+    for (const KLMessage& m : again->messages())
+        bubbles << QString::number(m.authorType()) + QLatin1Char(':') + m.message().value_or(QStringLiteral("<absent>"));
+    EXPECT_EQ(bubbles, (QStringList{"0:c", "1:line one\nline two", "1:a", "0:b"}));
+}
+
+TEST_F(KLNodeManagerTest, AnUnreadableStoreIsMovedAsideAndAFreshOneStarted)
+{
+    const QByteArray garbage("this is not a database, but it is the user's file", 49);
+    const struct {
+        const char* what;
+        std::function<void(const QString&)> make;
+    } cases[] = {
+        {"garbage",
+         [&](const QString& path) {
+             QFile f(path);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(garbage.repeated(200));
+         }},
+        {"newer schema",
+         [](const QString& path) {
+             ObjectStore store(path);
+             QString error;
+             ASSERT_TRUE(store.open(&error));
+             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raise"));
+             db.setDatabaseName(path);
+             ASSERT_TRUE(db.open());
+             QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 99"));
+             db.close();
+             db = QSqlDatabase();
+             QSqlDatabase::removeDatabase(QStringLiteral("raise"));
+         }},
+        {"another program's database",
+         [](const QString& path) {
+             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+             db.setDatabaseName(path);
+             ASSERT_TRUE(db.open());
+             QSqlQuery(db).exec(QStringLiteral("CREATE TABLE notes (body TEXT)"));
+             db.close();
+             db = QSqlDatabase();
+             QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+         }},
+    };
+    for (const auto& c : cases) {
+        useEdition(QStringLiteral("QX"));
+        const QString path = ObjectStore::defaultPath();
+        QDir(QFileInfo(path).path()).removeRecursively();
+        QDir().mkpath(QFileInfo(path).path());
+        c.make(path);
+        QFile original(path);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        KLNodeManager* manager = KLNodeManager::sharedInstance();
+        EXPECT_TRUE(manager->nodes().isEmpty()) << c.what;
+        const QStringList moved = QDir(QFileInfo(path).path()).entryList({QStringLiteral("CoreDataStack.sqlite.unreadable-*")});
+        ASSERT_EQ(moved.size(), 1) << c.what;
+        QFile kept(QFileInfo(path).dir().filePath(moved[0]));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), before) << c.what;  // the user's file, untouched
+
+        manager->updateNodeWithText1(QStringLiteral("Hello"), QStringLiteral("Hola"));
+        EXPECT_EQ(relaunch()->nodes().size(), 1) << c.what;
+    }
+}
+
+TEST_F(KLNodeManagerTest, WithoutAStorePairsStillWorkInMemory)
+{
+    useEdition(QStringLiteral("QX"));
+    // A folder where the store's folder should be: nothing can be created there.
+    const QString folder = QFileInfo(ObjectStore::defaultPath()).path();
+    QDir().mkpath(QFileInfo(folder).path());
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    KLNodeManager* manager = KLNodeManager::sharedInstance();
+    manager->updateNodeWithText1(QStringLiteral("Hello"), QStringLiteral("Hola"));
+    EXPECT_EQ(manager->node()->text2(), QStringLiteral("Hola"));
+    EXPECT_TRUE(manager->nodes().isEmpty());
+    EXPECT_TRUE(manager->messages().isEmpty());
+    EXPECT_TRUE(QFileInfo(folder).isFile());
+}
+
+}
