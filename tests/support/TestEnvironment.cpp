@@ -7,9 +7,11 @@
 #include "platform/UserDefaults.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/RatingPrompt.h"
-#include "services/KLTranslator.h"
+#include "platform/ui/NoticeBar.h"
+#include "platform/ui/Storyboard.h"
 #include "platform/speech/DictationInput.h"
 #include "services/KLRecognizer.h"
+#include "services/KLTranslator.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -97,6 +99,8 @@ void AppTest::useBundle(const QString& resourcePath, const QStringList& language
 void AppTest::resetSingletons()
 {
     // Each subsystem's single instances, most dependent first.
+    Storyboard::resetForTesting();
+    NoticeBar::resetForTesting();
     KLNodeManager::resetForTesting();
     KLTranslator::resetForTesting();
     KLRecognizer::resetForTesting();

@@ -1,0 +1,50 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QNetworkInformation;
+class QTcpSocket;
+
+// Whether a host can be reached. Follows the system's network information where a backend loads, else probes
+// the host with a timed TCP connection every few seconds. Reports every change with reachabilityChanged()
+// on the main thread, and answers its status at any time: from the start a machine without any network
+// reads as not reachable.
+class Reachability : public QObject {
+    Q_OBJECT
+public:
+    enum NetworkStatus { NotReachable = 0, ReachableViaWWAN = 1, ReachableViaWiFi = 2 };
+
+    // "host" or "host:port" (port 443 when none is given).
+    explicit Reachability(const QString& hostAndPort, QObject* parent = nullptr);
+    ~Reachability() override;
+    // The host the screens watch: the user default "ReachabilityHost", else a well-known public web host.
+    static QString defaultHost();
+
+    bool startNotifier();
+    void stopNotifier();
+    NetworkStatus currentReachabilityStatus() const { return m_status; }
+    bool usesSystemInformation() const { return m_system != nullptr; }
+
+    // Tests: probe the host directly, and how often.
+    static void setProbeOnlyForTesting(bool probeOnly);
+    static void setProbeIntervalForTesting(int milliseconds);
+
+signals:
+    void reachabilityChanged();
+
+private:
+    void setStatus(NetworkStatus status);
+    void followSystem();
+    void probe();
+    NetworkStatus interfaceGuess() const;
+
+    QString m_host;
+    quint16 m_port = 443;
+    NetworkStatus m_status = NotReachable;
+    QNetworkInformation* m_system = nullptr;
+    QTimer m_probeTimer;
+    QTimer m_timeout;
+    QTcpSocket* m_socket = nullptr;
+    bool m_running = false;
+};

@@ -1,0 +1,61 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QHash>
+#include <QLabel>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <functional>
+
+// How a notice looks and comes in.
+struct NoticeStyle {
+    enum class Entrance { SlideDown, Bounce };
+    QString name;
+    QColor barColor = Qt::white;
+    QColor textColor = QColor::fromRgbF(0.5, 0.5, 0.5);
+    QFont font;
+    double textOffset = 0.0;  // points below the bar's own text position
+    Entrance entrance = Entrance::SlideDown;
+};
+
+// The notice bar at the top of the window: one short text at a time in a named style, sliding or dropping
+// in, until it is dismissed, replaced, or its own timer ends it. Process-wide, like a status bar.
+class NoticeBar : public QObject {
+    Q_OBJECT
+public:
+    static NoticeBar& shared();
+    static void resetForTesting();
+
+    static NoticeStyle defaultStyle();
+    // The preparation step gets a copy of the default style; its result replaces any style of that name.
+    void registerStyle(const QString& name, const std::function<NoticeStyle(NoticeStyle)>& prepare);
+    bool hasStyle(const QString& name) const { return m_styles.contains(name); }
+    NoticeStyle style(const QString& name) const;  // the default style for a name never registered
+
+    // The window the bar shows in (the active window when none was given).
+    void setHost(QWidget* window);
+
+    void showNotice(const QString& text);
+    void showNotice(const QString& text, const QString& styleName);
+    void showNotice(const QString& text, const QString& styleName, double dismissAfterSeconds);
+    void dismiss();
+
+    bool isShowing() const { return m_showing; }
+    QString text() const { return m_showing ? m_text : QString(); }
+    NoticeStyle currentStyle() const { return m_current; }
+    QLabel* barWidget() const { return m_bar; }
+
+private:
+    NoticeBar();
+    void present(const QString& text, const NoticeStyle& style, double dismissAfterSeconds);
+    QLabel* ensureBar();
+
+    QHash<QString, NoticeStyle> m_styles;
+    QPointer<QWidget> m_host;
+    QPointer<QLabel> m_bar;
+    QTimer m_dismissTimer;
+    bool m_showing = false;
+    QString m_text;
+    NoticeStyle m_current;
+};

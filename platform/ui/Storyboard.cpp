@@ -1,0 +1,155 @@
+#include "platform/ui/Storyboard.h"
+
+#include "app/KLConfigurator.h"
+#include "platform/Bundle.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/PropertyList.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/ViewController.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUiLoader>
+#include <memory>
+
+namespace {
+QHash<QString, Storyboard::Factory>& factories()
+{
+    static QHash<QString, Storyboard::Factory> registry;
+    return registry;
+}
+
+std::unique_ptr<Storyboard>& mainInstance()
+{
+    static std::unique_ptr<Storyboard> storyboard;
+    return storyboard;
+}
+
+// Qt Designer's loader, taught our own widgets.
+class SceneLoader : public QUiLoader {
+public:
+    using QUiLoader::QUiLoader;
+    QWidget* createWidget(const QString& className, QWidget* parent, const QString& name) override
+    {
+        if (className == QLatin1String("SegmentedControl")) {
+            auto* widget = new SegmentedControl(parent);
+            widget->setObjectName(name);
+            return widget;
+        }
+        return QUiLoader::createWidget(className, parent, name);
+    }
+};
+}
+
+Storyboard::Storyboard(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
+
+Storyboard* Storyboard::main()
+{
+    auto& storyboard = mainInstance();
+    if (!storyboard)
+        storyboard = std::make_unique<Storyboard>(KLConfigurator::sharedInstance()->valueForKey(QStringLiteral("ShortAppID")));
+    return storyboard.get();
+}
+
+void Storyboard::resetForTesting() { mainInstance().reset(); }
+
+void Storyboard::registerViewControllerClass(const QString& className, Factory factory)
+{
+    factories().insert(className, std::move(factory));
+}
+
+QString Storyboard::folder() const
+{
+    return QDir(Bundle::main().resourcePath()).filePath(QStringLiteral("storyboards/") + m_name);
+}
+
+QString Storyboard::sceneFile(const QString& identifier) const
+{
+    // Identifiers name files: nothing that climbs out of the storyboard's folder.
+    if (m_name.isEmpty() || identifier.isEmpty() || identifier.contains(QLatin1Char('/')) || identifier.startsWith(QLatin1Char('.'))
+        || m_name.contains(QLatin1Char('/')) || m_name.startsWith(QLatin1Char('.')))
+        return {};
+    const QDir dir(folder());
+    if (Device::isPad()) {
+        const QString pad = dir.filePath(identifier + QStringLiteral("~pad.ui"));
+        if (QFileInfo::exists(pad))
+            return pad;
+    }
+    const QString plain = dir.filePath(identifier + QStringLiteral(".ui"));
+    return QFileInfo::exists(plain) ? plain : QString();
+}
+
+QWidget* Storyboard::instantiateView(const QString& identifier, QWidget* parent) const
+{
+    const QString path = sceneFile(identifier);
+    if (path.isEmpty()) {
+        qCWarning(lcUi) << "storyboard" << m_name << "has no scene" << identifier;
+        return nullptr;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcUi) << "cannot open scene" << path;
+        return nullptr;
+    }
+    SceneLoader loader;
+    // Icons in a scene are given relative to its storyboard folder.
+    loader.setWorkingDirectory(QDir(folder()));
+    QWidget* view = loader.load(&file, parent);
+    if (!view)
+        qCWarning(lcUi) << "scene" << path << "is unreadable:" << loader.errorString();
+    return view;
+}
+
+ViewController* Storyboard::instantiateViewControllerWithIdentifier(const QString& identifier)
+{
+    QWidget* view = instantiateView(identifier);
+    if (!view)
+        return nullptr;
+    const QString className = view->property("customClass").toString();
+    const auto factory = factories().constFind(className);
+    ViewController* controller = factory != factories().constEnd() ? (*factory)() : new ViewController();
+    controller->setObjectName(identifier);
+    controller->setStoryboard(this);
+    controller->setView(view);
+    return controller;
+}
+
+ViewController* Storyboard::instantiateInitialViewController()
+{
+    return instantiateViewControllerWithIdentifier(definition().value(QStringLiteral("InitialScene"), QStringLiteral("Main")).toString());
+}
+
+const QVariantMap& Storyboard::definition() const
+{
+    if (!m_definition) {
+        m_definition = QVariantMap();
+        const QString path = QDir(folder()).filePath(QStringLiteral("Storyboard.plist"));
+        if (QFileInfo::exists(path)) {
+            const PropertyList::Result read = PropertyList::readFile(path);
+            if (read.value && read.value->typeId() == QMetaType::QVariantMap)
+                m_definition = read.value->toMap();
+            else
+                qCWarning(lcUi) << "storyboard definition unreadable:" << read.error;
+        }
+    }
+    return *m_definition;
+}
+
+bool Storyboard::hasSegue(const QString& identifier) const
+{
+    return definition().value(QStringLiteral("Segues")).toMap().contains(identifier);
+}
+
+StoryboardSegue Storyboard::segue(const QString& identifier) const
+{
+    StoryboardSegue segue;
+    const QVariantMap entry = definition().value(QStringLiteral("Segues")).toMap().value(identifier).toMap();
+    if (entry.isEmpty())
+        return segue;
+    segue.identifier = identifier;
+    segue.kind = entry.value(QStringLiteral("kind"), QStringLiteral("modal")).toString();
+    segue.destinationScene = entry.value(QStringLiteral("destination"), identifier).toString();
+    return segue;
+}

@@ -1,0 +1,138 @@
+#include "platform/ui/ViewController.h"
+
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/ScreenStack.h"
+#include "platform/ui/Storyboard.h"
+
+ViewController::ViewController(QObject* parent) : QObject(parent) {}
+
+ViewController::~ViewController() = default;
+
+void ViewController::setView(QWidget* view)
+{
+    if (m_view || !view)
+        return;
+    m_view = view;
+    setParent(view);
+    awakeFromNib();
+}
+
+void ViewController::loadViewIfNeeded()
+{
+    if (m_loaded || !m_view)
+        return;
+    m_loaded = true;
+    viewDidLoad();
+}
+
+void ViewController::viewWillAppear(bool) {}
+void ViewController::viewDidAppear(bool) {}
+void ViewController::viewWillDisappear(bool) {}
+void ViewController::viewDidDisappear(bool) {}
+void ViewController::prepareForSegue(StoryboardSegue&, QObject*) {}
+
+void ViewController::beginAppearanceTransition(bool appearing, bool animated)
+{
+    // A reversal while the opposite transition still runs: that one ends first.
+    if (m_transition != 0 && m_transition != (appearing ? 1 : -1))
+        endAppearanceTransition();
+    if (appearing == m_visible || m_transition == (appearing ? 1 : -1))
+        return;
+    if (appearing)
+        loadViewIfNeeded();
+    m_transition = appearing ? 1 : -1;
+    m_transitionAnimated = animated;
+    if (appearing)
+        viewWillAppear(animated);
+    else
+        viewWillDisappear(animated);
+}
+
+void ViewController::endAppearanceTransition()
+{
+    const int transition = m_transition;
+    m_transition = 0;
+    if (transition == 1) {
+        m_visible = true;
+        viewDidAppear(m_transitionAnimated);
+    } else if (transition == -1) {
+        m_visible = false;
+        viewDidDisappear(m_transitionAnimated);
+    }
+}
+
+ViewController* ViewController::performSegueWithIdentifier(const QString& identifier, QObject* sender)
+{
+    if (!m_storyboard) {
+        qCWarning(lcUi) << "segue" << identifier << "from a screen without a storyboard";
+        return nullptr;
+    }
+    StoryboardSegue segue = m_storyboard->segue(identifier);
+    if (segue.identifier.isEmpty()) {
+        qCWarning(lcUi) << "storyboard has no segue" << identifier;
+        return nullptr;
+    }
+    ViewController* destination = m_storyboard->instantiateViewControllerWithIdentifier(segue.destinationScene);
+    if (!destination)
+        return nullptr;
+    segue.source = this;
+    segue.destination = destination;
+    prepareForSegue(segue, sender);
+    if (segue.kind == QLatin1String("popover") && Device::isPad()) {
+        auto* anchor = qobject_cast<QWidget*>(sender);
+        Popover::present(this, destination, anchor ? anchor : m_view.data());
+    } else {
+        presentViewController(destination, true);
+    }
+    return destination;
+}
+
+void ViewController::presentViewController(ViewController* controller, bool animated, std::function<void()> completion)
+{
+    if (!controller || !controller->view() || controller == this)
+        return;
+    m_presented = controller;
+    controller->m_presenting = this;
+    if (ScreenStack* stack = ScreenStack::of(m_view)) {
+        stack->push(controller, animated, std::move(completion));
+        return;
+    }
+    // A screen outside any stack (shown on its own) presents in a window of its own.
+    auto* stack = new ScreenStack();
+    stack->setAttribute(Qt::WA_DeleteOnClose);
+    stack->resize(m_view ? m_view->window()->size() : QSize(480, 640));
+    stack->setRootViewController(controller);
+    stack->show();
+    if (completion)
+        completion();
+}
+
+void ViewController::dismissViewControllerAnimated(bool animated, std::function<void()> completion)
+{
+    ViewController* target = m_presented ? m_presented.data() : (m_presenting ? this : nullptr);
+    if (!target || !target->view()) {
+        if (completion)
+            completion();
+        return;
+    }
+    ViewController* presenter = target->m_presenting;
+    if (presenter)
+        presenter->m_presented = nullptr;
+    if (Popover* popover = Popover::of(target->view())) {
+        popover->dismiss();
+        if (completion)
+            completion();
+        return;
+    }
+    ScreenStack* stack = ScreenStack::of(target->view());
+    if (stack && stack->rootViewController() != target) {
+        stack->pop(target, animated, std::move(completion));
+        return;
+    }
+    if (stack)
+        stack->close();
+    if (completion)
+        completion();
+}

@@ -1,0 +1,176 @@
+// Notices, alerts with the clear confirmation, the network flag and the button sound.
+#include "ui/KLViewController.h"
+
+#include "app/Edition.h"
+#include "app/KLConfigurator.h"
+#include "model/KLNode.h"
+#include "model/KLNodeManager.h"
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/NoticeBar.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+QString localized(const KLConfigurator* configurator, const QString& key)
+{
+    return configurator ? configurator->localize(key) : KLConfigurator::sharedInstance()->localize(key);
+}
+
+QFont noticeFont()
+{
+    QFont font(QStringLiteral("Helvetica Neue"));
+    font.setPointSizeF(12);
+    return font;
+}
+}
+
+void KLViewController::statusBarNotificationStyles()
+{
+    NoticeBar& bar = NoticeBar::shared();
+    bar.registerStyle(QStringLiteral("whiteOnGreen"), [](NoticeStyle style) {
+        style.barColor = QColor::fromRgbF(0.0, 1.0, 0.0);
+        style.textColor = Qt::white;
+        style.font = noticeFont();
+        style.textOffset = 1.0;
+        style.entrance = NoticeStyle::Entrance::Bounce;
+        return style;
+    });
+    bar.registerStyle(QStringLiteral("whiteOnOrange"), [](NoticeStyle style) {
+        style.barColor = QColor::fromRgbF(1.0, 0.5, 0.0);
+        style.textColor = Qt::white;
+        style.font = noticeFont();
+        style.textOffset = 1.0;
+        style.entrance = NoticeStyle::Entrance::Bounce;
+        return style;
+    });
+}
+
+void KLViewController::statusBarNotificationStyles(const QColor& color)
+{
+    NoticeBar::shared().registerStyle(QStringLiteral("SBStyle2"), [color](NoticeStyle style) {
+        style.barColor = color;
+        style.textColor = Qt::white;
+        style.font = noticeFont();
+        style.textOffset = 1.0;
+        style.entrance = NoticeStyle::Entrance::SlideDown;
+        return style;
+    });
+}
+
+void KLViewController::showNotificationWithMessage(const QString& key)
+{
+    const QString text = localized(m_configurator, key);
+    NoticeBar& bar = NoticeBar::shared();
+    if (view())
+        bar.setHost(view()->window());
+    const bool translating = key == QLatin1String("Translating");
+    const bool done = key == QLatin1String("Done");
+    if (Edition::is("DM")) {
+        if (translating) {
+            if (m_btnTranslate)
+                m_btnTranslate->setText(text);
+        } else if (done) {
+            bar.showNotice(text, QStringLiteral("SBStyle2"), 1.0);
+        } else {
+            bar.showNotice(text);
+        }
+    } else if (Edition::is("ZE")) {
+        if (done)
+            bar.showNotice(text, QStringLiteral("whiteOnGreen"), 1.0);
+        else if (!translating)
+            bar.showNotice(text, QStringLiteral("whiteOnOrange"));
+    } else if (Edition::isAnyOf({"JW", "HN", "PY"})) {
+        if (!translating && !done) {
+            if (m_lblNotification)
+                m_lblNotification->setText(text);
+            if (m_lblNotificationInAccessory)
+                m_lblNotificationInAccessory->setText(text);
+        }
+    } else if (Edition::is("YD")) {
+        if (!translating && !done) {
+            if (m_btnListen)
+                m_btnListen->setText(text);
+            if (m_lblNotificationInAccessory)
+                m_lblNotificationInAccessory->setText(text);
+        }
+    }
+}
+
+void KLViewController::dismissNotification()
+{
+    if (Edition::is("DM")) {
+        if (m_btnTranslate)
+            m_btnTranslate->setText(localized(m_configurator, QStringLiteral("Translate")));
+        NoticeBar::shared().dismiss();
+    } else if (Edition::isAnyOf({"JW", "HN"})) {
+        if (m_lblNotification)
+            m_lblNotification->setText(QString());
+        if (m_lblNotificationInAccessory)
+            m_lblNotificationInAccessory->setText(QString());
+    } else if (Edition::isAnyOf({"YD", "PY"})) {
+        if (m_btnListen)
+            m_btnListen->setText(localized(m_configurator, QStringLiteral("Start")));
+        if (m_lblNotificationInAccessory)
+            m_lblNotificationInAccessory->setText(QString());
+    }
+}
+
+void KLViewController::alertWithMessage(const QString& message, const QString& title)
+{
+    const QString shownTitle = localized(m_configurator, title);
+    const QString shownMessage = localized(m_configurator, message);
+    const QString ok = localized(m_configurator, QStringLiteral("OK"));
+    if (Edition::isAnyOf({"DM", "ZE"}) && title == localized(m_configurator, QStringLiteral("Clear"))) {
+        QPointer<KLViewController> self(this);
+        QMessageBox* alert = Alert::show(view(), shownTitle, shownMessage, localized(m_configurator, QStringLiteral("Cancel")), {ok},
+                                         [self](int index) {
+                                             if (self)
+                                                 self->alertView(nullptr, index);
+                                         });
+        alert->setProperty("confirmsClear", true);
+        return;
+    }
+    Alert::show(view(), shownTitle, shownMessage, ok);
+}
+
+void KLViewController::alertView(QMessageBox*, int buttonIndex)
+{
+    if (buttonIndex != 1)
+        return;
+    if (Edition::is("DM")) {
+        if (m_activeTextView)
+            m_activeTextView->setPlainText(QString());
+        prepareForNewNode(nullptr);
+    } else if (Edition::is("ZE")) {
+        if (m_activeTextView)
+            m_activeTextView->setPlainText(QString());
+        KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
+        if (!node)
+            return;
+        if (sceneTag() == 1)
+            node->setText1(m_txtL1 ? m_txtL1->toPlainText() : QString());
+        else if (sceneTag() == 2)
+            node->setText2(m_txtL2 ? m_txtL2->toPlainText() : QString());
+    }
+}
+
+void KLViewController::checkNetworkStatus()
+{
+    if (!m_internetReachable)
+        return;
+    m_noInternet = m_internetReachable->currentReachabilityStatus() == Reachability::NotReachable;
+}
+
+void KLViewController::playSoundEffect(const QString& name)
+{
+    if (!UserDefaults::standard().boolForKey(QStringLiteral("soundEffects")))
+        return;
+    m_player = SoundPlayer::withBundleSound(name, QStringLiteral("mp3"));
+    if (m_player)
+        m_player->play();
+}
+
+void KLViewController::showAlert() { qCInfo(lcUi) << "hi"; }

@@ -1,0 +1,215 @@
+// The full refresh of the controls from the current pair, the edition and the settings; captions at load.
+#include "ui/KLViewController.h"
+
+#include "app/Edition.h"
+#include "app/KLConfigurator.h"
+#include "model/KLLinguist.h"
+#include "model/KLNode.h"
+#include "model/KLNodeManager.h"
+#include "platform/Device.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/TextFitting.h"
+
+#include <QLocale>
+
+namespace {
+QString localized(const KLConfigurator* configurator, const QString& key)
+{
+    return configurator ? configurator->localize(key) : KLConfigurator::sharedInstance()->localize(key);
+}
+
+void setTitle(QAbstractButton* button, const QString& title)
+{
+    if (button)
+        button->setText(title);
+}
+
+void setText(QLabel* label, const QString& text)
+{
+    if (label)
+        label->setText(text);
+}
+
+bool firstPreferredLanguageIsArabic()
+{
+    const QStringList languages = QLocale::system().uiLanguages();
+    return !languages.isEmpty() && languages.front() == QLatin1String("ar");
+}
+}
+
+void KLViewController::updateUI()
+{
+    updateUIFromNode();
+    if (m_btnCancelListening)
+        m_btnCancelListening->hide();
+    if (m_btnStopListening)
+        m_btnStopListening->hide();
+    adjustFontSizeToWidth();
+    statusBarNotificationStyles();
+    customizeFonts();
+    if (Edition::isAnyOf({"YD", "ZE"}))
+        updateFontAndSizeForTxtL1L2();
+    if (Edition::is("HN") && m_viewTextSizeButtons)
+        m_viewTextSizeButtons->show();
+    if (Edition::is("DM") && m_btnTranslate)
+        m_btnTranslate->setEnabled(m_translator && m_translator->canPerformTranslation());
+    if (Edition::is("QX")) {
+        // The stored colour is a colour name ("#ff5050"); anything else gives the default theme colour.
+        const QColor stored(UserDefaults::standard().stringForKey(QStringLiteral("Color")));
+        m_color = stored.isValid() ? stored : QColor::fromRgbF(1.0, 0.314, 0.314, 1.0);
+        tintApplicationWithColor(m_color);
+        if (firstPreferredLanguageIsArabic()) {
+            TextFitting::setContentHorizontalAlignment(m_btnCancel, Qt::AlignRight);
+            TextFitting::setContentHorizontalAlignment(m_btnTranslate, Qt::AlignLeft);
+        }
+    }
+    if (Edition::is("YD")) {
+        UserDefaults& defaults = UserDefaults::standard();
+        const bool dontWantToRate = defaults.boolForKey(QStringLiteral("UserDontWantToRate"));
+        const bool upgraded = hasTheAppBeenUpgraded();
+        if (dontWantToRate && upgraded) {
+            defaults.setBool(QStringLiteral("UserDontWantToRate"), false);
+            defaults.synchronize();
+            Scheduler::after(0.5, this, [this] { blurredSegueToRatingViewController(nullptr); });
+        }
+    }
+    textAlignmentForArabic();
+}
+
+void KLViewController::updateUIFromNode()
+{
+    const KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
+    if (node) {
+        if (m_txtL1)
+            m_txtL1->setPlainText(node->text1().value_or(QString()));
+        if (m_txtL2)
+            m_txtL2->setPlainText(node->text2().value_or(QString()));
+    }
+    refreshLanguageFlagsAndNames();
+    handleSpeechButtonsVisibility();
+}
+
+void KLViewController::refreshLanguageFlagsAndNames()
+{
+    const KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
+    KLLanguage* l1 = nullptr;
+    KLLanguage* l2 = nullptr;
+    if (Edition::is("GZ")) {
+        if (m_linguist) {
+            l1 = m_linguist->l1();
+            l2 = m_linguist->l2();
+        }
+    } else if (node) {
+        l1 = node->l1();
+        l2 = node->l2();
+    }
+    setLanguageImageButton(m_btnL1Flag, m_btnL1Name, l1);
+    setLanguageImageButton(m_btnL2Flag, m_btnL2Name, l2);
+    if (Edition::isAnyOf({"JW", "YD"}) && m_languageSwitcher && node) {
+        const KLLanguage* pairL1 = node->l1();
+        const KLLanguage* pairL2 = node->l2();
+        m_languageSwitcher->setTitleForSegment(pairL1 ? localized(m_configurator, pairL1->coreName()) : QString(), 0);
+        m_languageSwitcher->setTitleForSegment(pairL2 ? localized(m_configurator, pairL2->coreName()) : QString(), 1);
+    }
+}
+
+void KLViewController::setLanguageImageButton(QAbstractButton* flagButton, QAbstractButton* nameButton, const KLLanguage* language)
+{
+    // An absent language has no code and no name: the flag is left without an image, the name empty.
+    const QString prefix = Edition::is("HN") ? Edition::code() : (m_configurator ? m_configurator->valueForKey(QStringLiteral("ProjectPrefix")) : QString());
+    if (flagButton)
+        flagButton->setIcon(language ? Images::icon(prefix + language->code()) : QIcon());
+    if (nameButton) {
+        QString title;
+        if (language)
+            title = localized(m_configurator, Edition::is("YD") ? language->name() : language->coreName());
+        nameButton->setText(title);
+    }
+}
+
+KLLanguage* KLViewController::sideLanguage() const
+{
+    const KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
+    if (!node)
+        return nullptr;
+    return (m_activeTextView && m_activeTextView == m_txtL1) ? node->l1() : node->l2();
+}
+
+void KLViewController::handleSpeechButtonsVisibility()
+{
+    const KLLanguage* side = sideLanguage();
+    const bool canListen = side && side->hasSpeechToTextCapability();
+    const bool canSpeak = side && side->hasTextToSpeechCapabality();
+    const bool txtL1Active = m_activeTextView && m_activeTextView == m_txtL1;
+    if (m_btnListen)
+        m_btnListen->setEnabled(canListen);
+    if (m_btnListenInAccessory)
+        m_btnListenInAccessory->setEnabled(canListen && txtL1Active);
+    if (m_btnSpeak)
+        m_btnSpeak->setEnabled(canSpeak);
+    if (m_lblSpeak)
+        m_lblSpeak->setEnabled(canSpeak);
+}
+
+void KLViewController::localizeControls()
+{
+    const auto l = [this](const char* key) { return localized(m_configurator, QLatin1String(key)); };
+    setText(m_lblEmail, l("Email"));
+    setText(m_lblCopy, l("Copy"));
+    setText(m_lblSMS, l("TextMessage"));
+    setText(m_lblTranslate, l("Translate"));
+    setText(m_lblSpeak, l("Speak"));
+    setText(m_lblMore, l("More"));
+    setText(m_lblPrint, l("Print"));
+    if (!Edition::is("JW"))
+        setTitle(m_btnTranslate, l("Translate"));
+    setTitle(m_btnCancelListening, l("Cancel"));
+    setTitle(m_btnDone, l("Done"));
+    setTitle(m_btnCancel, l("Cancel"));
+    setText(m_lblMoreApps, l("MoreApps"));
+    if (Edition::isAnyOf({"YD", "PY"}))
+        setTitle(m_btnListen, l("Start"));
+    if (Edition::is("YD")) {
+        setTitle(m_btnRate, l("Rate"));
+        setTitle(m_btnSettings, l("Parameters"));
+        setTitle(m_btnCancelListening, QString());
+        setTitle(m_btnTranslate, QString());
+    }
+    // Edition QX titles the items of its tab bar here; the desktop scenes have no tab bar.
+    if (Edition::is("WF"))
+        setTitle(m_btnTranslate, QString());
+}
+
+void KLViewController::adjustFontSizeToWidth()
+{
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_btnListen, m_btnCancelListening, m_btnL1Name, m_btnL2Name, m_btnTranslate,
+                                                           m_btnDone, m_btnCancel, m_btnRate, m_lblSpeak, m_lblTranslate,
+                                                           m_lblEmail, m_lblSMS, m_lblCopy, m_lblNotification})
+        TextFitting::adjustFontSizeToFitWidth(widget);
+}
+
+void KLViewController::customizeFonts()
+{
+    // Without an active text view (the editing scene of GZ) there is no font name to take: the fonts stay.
+    if (!m_activeTextView)
+        return;
+    const QString family = m_activeTextView->font().family();
+    double size = UserDefaults::standard().floatForKey(QStringLiteral("fontSize"));
+    if (size < 12) {
+        const bool pad = Device::isPad();
+        if (Edition::is("QX"))
+            size = pad ? 30 : 22;
+        else if (Edition::is("WF"))
+            size = pad ? 32 : 23;
+        else
+            size = pad ? 26 : 16;
+    }
+    QFont font(family);
+    font.setPointSizeF(size);
+    if (m_txtL1)
+        m_txtL1->setFont(font);
+    if (m_txtL2)
+        m_txtL2->setFont(font);
+}

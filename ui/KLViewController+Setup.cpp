@@ -1,0 +1,230 @@
+// Set-up at load, appearance and disappearance, segue preparation.
+#include "ui/KLViewController.h"
+
+#include "app/Edition.h"
+#include "app/KLConfigurator.h"
+#include "model/KLLinguist.h"
+#include "model/KLNode.h"
+#include "model/KLNodeManager.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Images.h"
+#include "platform/ui/Outlets.h"
+#include "platform/ui/TapGestureRecognizer.h"
+
+#include <QGuiApplication>
+#include <QInputMethod>
+
+void KLViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+
+    UserDefaults& defaults = UserDefaults::standard();
+    if (!defaults.hasKey(QStringLiteral("soundEffects"))) {
+        defaults.setBool(QStringLiteral("soundEffects"), true);
+        defaults.synchronize();
+    }
+
+    m_linguist = KLLinguist::sharedInstance();
+    m_configurator = KLConfigurator::sharedInstance();
+    m_nodeManager = KLNodeManager::sharedInstance();
+
+    m_recognizer = KLRecognizer::sharedInstance()->initWithSpeechProvider(0);
+    if (m_recognizer)
+        m_recognizer->setDelegate(this);
+
+    m_synthesizer = new KLSynthesizer(this);
+    m_synthesizer->setDelegate(this);
+
+    m_translator = KLTranslator::sharedInstance();
+
+    if (m_txtL1)
+        m_txtL1->setPlainText(QString());
+    if (m_txtL2)
+        m_txtL2->setPlainText(QString());
+
+    localizeControls();
+
+    // A tab bar controller would take this screen as its delegate here; the desktop scenes sit in none.
+
+    if (!Edition::is("DM")) {
+        addOneFingerSwipeUpGestureRecognizer();
+        addOneFingerSwipeDownGestureRecognizer();
+    }
+
+    if (sceneTag() == 1)
+        setUpMainScene();
+    else if (sceneTag() == 2)
+        setUpEditingScene();
+}
+
+void KLViewController::setUpMainScene()
+{
+    m_activeTextView = m_txtL1;
+    // The input-level meters of editions JW and PY come with the meter's own class; until then they stay absent.
+    if (Edition::isAnyOf({"WF", "QX"}) && m_txtL1)
+        new TapGestureRecognizer(m_txtL1, [this] { txtL1TapRecognized(); });
+    if (Edition::is("WF")) {
+        const KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
+        if (node && node->text1() == QString() && node->text2() == QString()) {
+            Scheduler::after(1.2, this, [this] {
+                // A new button of tag 2: the picker for the target language.
+                QObject sender;
+                Outlets::setTag(&sender, 2);
+                segueToLanguageTableView(&sender);
+            });
+        }
+    }
+}
+
+void KLViewController::setUpEditingScene()
+{
+    if (Edition::isAnyOf({"JW", "YD"})) {
+        if (m_linguist) {
+            m_linguist->addObserver(QStringLiteral("l2.coreName"), this,
+                                    [this](const QString& keyPath, const QVariant& oldValue, const QVariant& newValue) {
+                                        observeValueForKeyPath(keyPath, oldValue, newValue);
+                                    });
+            m_observesLinguist = true;
+        }
+        m_activeTextView = m_txtL1;
+        if (m_languageSwitcher) {
+            m_languageSwitcher->setSelectedSegmentIndex(0);
+            m_languageSwitcher->setHidden(true);
+        }
+        // Both text views share the accessory bar, which the scene lays out under them.
+        if (m_inputAccessoryView)
+            m_inputAccessoryView->show();
+        segmentedControlCustomization();
+    } else if (Edition::is("DM")) {
+        const int handedTag = m_activeTextView ? Outlets::tag(m_activeTextView) : 0;
+        if (handedTag == 2) {
+            if (m_txtL1)
+                m_txtL1->hide();
+            if (m_txtL2)
+                m_txtL2->show();
+            m_activeTextView = m_txtL2;
+            if (m_btnListenInAccessory)
+                m_btnListenInAccessory->hide();
+            if (m_btnClearInAccessory)
+                m_btnClearInAccessory->hide();
+            showImage(m_imgInputAccessoryBackground, QStringLiteral("DMEditingAccessoryGreenBackground"));
+            showImage(m_imgBackground, QStringLiteral("DMBackgroundEditingGreen"));
+        } else if (handedTag == 1) {
+            if (m_txtL1)
+                m_txtL1->show();
+            m_activeTextView = m_txtL1;
+            if (m_txtL2)
+                m_txtL2->hide();
+        }
+    } else if (Edition::isAnyOf({"HN", "ZE"})) {
+        m_activeTextView = m_txtL2;
+    } else if (Edition::isAnyOf({"PY", "QX", "WF"})) {
+        m_activeTextView = m_txtL1;
+    }
+}
+
+void KLViewController::showImage(QLabel* imageView, const QString& literalName)
+{
+    if (!imageView)
+        return;
+    const QSize size = imageView->size().isEmpty() ? QSize(1024, 768) : imageView->size();
+    imageView->setPixmap(Images::pixmap(literalName, size));
+    imageView->setProperty("imageName", literalName);
+}
+
+void KLViewController::viewWillAppear(bool animated)
+{
+    observeNotifications();
+    ViewController::viewWillAppear(animated);
+    if (sceneTag() == 1) {
+        retranslateIfTextChanged();
+        if (Edition::isAnyOf({"HN", "ZE"}))
+            m_activeTextView = m_txtL1;
+    }
+    if (sceneTag() == 2 && Edition::is("QX"))
+        setEditingSceneVisited(true);
+    updateUI();
+    if (m_recognizer)
+        m_recognizer->initializeASRSoundEffects();
+}
+
+void KLViewController::retranslateIfTextChanged()
+{
+    const bool checks = Edition::isAnyOf({"DM", "WF"}) || (Edition::is("QX") && editingSceneVisited());
+    if (!checks || !m_nodeManager)
+        return;
+    const KLNode* node = m_nodeManager->node();
+    if (!node)
+        return;
+    // An absent text1 (a fresh pair) is no changed text: nothing to translate.
+    const std::optional<QString> text1 = node->text1();
+    if (!text1 || text1->isEmpty())
+        return;
+    const QString shown = m_txtL1 ? m_txtL1->toPlainText() : QString();
+    if (*text1 == shown)
+        return;
+    if (m_txtL1)
+        m_txtL1->setPlainText(*text1);
+    Scheduler::after(0.2, this, [this] { translate(this); });
+}
+
+void KLViewController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    m_internetReachable = std::make_unique<Reachability>(Reachability::defaultHost());
+    m_notificationConnections << connect(m_internetReachable.get(), &Reachability::reachabilityChanged, this,
+                                         &KLViewController::checkNetworkStatus);
+    m_internetReachable->startNotifier();
+    // The monitor's status is known from the start: a machine that starts offline reads offline at once.
+    checkNetworkStatus();
+
+    if (sceneTag() == 2) {
+        QTextEdit* first = nullptr;
+        if (Edition::is("DM"))
+            first = Outlets::tag(m_activeTextView) == 1 ? m_txtL1.data() : m_txtL2.data();
+        else if (Edition::isAnyOf({"QX", "WF"}))
+            first = m_txtL1;
+        if (first)
+            first->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void KLViewController::viewDidDisappear(bool animated)
+{
+    ViewController::viewDidDisappear(animated);
+    stopObservingNotifications();
+}
+
+void KLViewController::observeNotifications()
+{
+    stopObservingNotifications();
+    QInputMethod* inputMethod = QGuiApplication::inputMethod();
+    if (inputMethod)
+        m_notificationConnections << connect(inputMethod, &QInputMethod::visibleChanged, this, [this, inputMethod] {
+            if (inputMethod->isVisible())
+                keyboardWillShow();
+            else
+                keyboardWillHide();
+        });
+}
+
+void KLViewController::stopObservingNotifications()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_notificationConnections))
+        disconnect(connection);
+    m_notificationConnections.clear();
+}
+
+void KLViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
+{
+    ViewController::prepareForSegue(segue, sender);
+    // The language picker, the settings screen and the editing scene prepare their hand-over here as they
+    // are built; any other segue gets no preparation.
+    if (segue.identifier == QLatin1String("LanguageTable")) {
+    }
+    if (segue.identifier == QLatin1String("Settings")) {
+    }
+    if (segue.identifier == QLatin1String("Second")) {
+    }
+}

@@ -1,0 +1,240 @@
+#pragma once
+#include "model/KLLinguist.h"
+#include "model/KLNodeManager.h"
+#include "platform/Reachability.h"
+#include "platform/audio/SoundPlayer.h"
+#include "platform/speech/DictationTransaction.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/ViewController.h"
+#include "services/KLRecognizer.h"
+#include "services/KLSynthesizer.h"
+#include "services/KLTranslator.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QIcon>
+#include <QLabel>
+#include <QList>
+#include <QListView>
+#include <QMetaObject>
+#include <QPointer>
+#include <QRect>
+#include <QTextEdit>
+#include <memory>
+#include <optional>
+
+class KLConfigurator;
+class KLLanguage;
+class QMessageBox;
+
+// A plain getter and setter for an outlet held as a QPointer (absent once the widget is gone).
+#define KL_OUTLET(Type, name, setter)                          \
+public:                                                        \
+    Type* name() const { return m_##name; }                    \
+    void setter(Type* value) { m_##name = value; }             \
+                                                               \
+private:                                                       \
+    QPointer<Type> m_##name;
+
+// The conversation screen. One class serves the main scene (root view tag 1) and the editing scene (tag 2).
+// Every operation on an absent outlet, engine or pair does nothing; values read from one are 0, NO or absent.
+class KLViewController : public ViewController,
+                         public KLRecognizerDelegate,
+                         public KLTranslatorDelegate,
+                         public KLSynthesizerDelegate {
+    Q_OBJECT
+public:
+    enum class StatusBarStyle { Default, LightContent };
+    enum class InterfaceOrientation { Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight };
+
+    explicit KLViewController(QObject* parent = nullptr);
+    ~KLViewController() override;
+    // Lets the storyboard make this class for scenes whose customClass names it.
+    static void registerClass();
+
+    // ---- life cycle
+    void awakeFromNib() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
+    bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const;
+    StatusBarStyle preferredStatusBarStyle() const;
+    // The root view's tag: 1 main scene, 2 editing scene.
+    int sceneTag() const;
+    static bool editingSceneVisited();
+    static void setEditingSceneVisited(bool visited);
+
+    // ---- refresh and controls
+    void updateUI();
+    void updateUIFromNode();
+    void refreshLanguageFlagsAndNames();
+    void setLanguageImageButton(QAbstractButton* flagButton, QAbstractButton* nameButton, const KLLanguage* language);
+    void handleSpeechButtonsVisibility();
+    void localizeControls();
+    void adjustFontSizeToWidth();
+    void customizeFonts();
+
+    // ---- looks
+    // The bundle image named by the edition code followed by `name`; a null icon when there is none.
+    QIcon imageNamed(const QString& name) const;
+    void setImage(const QString& name, QAbstractButton* button, bool animated, bool inBackground);
+    void updateFontAndSizeForTxtL1L2();
+    std::optional<QString> getFontName() const;
+    void showWithAnimation(QWidget* view, double duration);
+    void hideWithAnimation(QWidget* view, double duration);
+    void segmentedControlCustomization();
+    void textAlignmentForArabic();
+    void tintImageOfView(QWidget* view, const QColor& color);
+    void tintApplicationWithColor(const QColor& color);
+
+    // ---- notices, alerts, network, sound
+    void statusBarNotificationStyles();
+    void statusBarNotificationStyles(const QColor& color);
+    void showNotificationWithMessage(const QString& key);
+    void dismissNotification();
+    void alertWithMessage(const QString& message, const QString& title);
+    // The answer to the clear confirmation (0 Cancel, 1 OK).
+    void alertView(QMessageBox* alert, int buttonIndex);
+    void checkNetworkStatus();
+    void playSoundEffect(const QString& name);
+    void showAlert();
+
+    // ---- operations whose behaviour comes with the screen's other concerns
+    virtual void translate(QObject* sender);
+    virtual void prepareForNewNode(QObject* sender);
+    virtual void addOneFingerSwipeUpGestureRecognizer();
+    virtual void addOneFingerSwipeDownGestureRecognizer();
+    virtual void txtL1TapRecognized();
+    virtual void segueToLanguageTableView(QObject* sender);
+    virtual void keyboardWillShow();
+    virtual void keyboardWillHide();
+    virtual void observeValueForKeyPath(const QString& keyPath, const QVariant& oldValue, const QVariant& newValue);
+    virtual bool hasTheAppBeenUpgraded();
+    virtual void blurredSegueToRatingViewController(QObject* sender);
+
+    // KLRecognizerDelegate
+    void recognizer(KLRecognizer* recognizer, const std::optional<QString>& results) override;
+    void recognizer(KLRecognizer* recognizer, const SpeechError& error, const std::optional<QString>& suggestion) override;
+    // KLTranslatorDelegate
+    void translator(KLTranslator* translator, const std::optional<QString>& results) override;
+    void translator(KLTranslator* translator, const GoogleTranslateAPIError& error) override;
+
+    // ---- engines and state
+    KLLinguist* linguist() const { return m_linguist; }
+    void setLinguist(KLLinguist* value) { m_linguist = value; }
+    KLConfigurator* configurator() const { return m_configurator; }
+    void setConfigurator(KLConfigurator* value) { m_configurator = value; }
+    KLNodeManager* nodeManager() const { return m_nodeManager; }
+    void setNodeManager(KLNodeManager* value) { m_nodeManager = value; }
+    KLRecognizer* recognizer() const { return m_recognizer; }
+    void setRecognizer(KLRecognizer* value) { m_recognizer = value; }
+    KLSynthesizer* synthesizer() const { return m_synthesizer; }
+    void setSynthesizer(KLSynthesizer* value) { m_synthesizer = value; }
+    KLTranslator* translator() const { return m_translator; }
+    void setTranslator(KLTranslator* value) { m_translator = value; }
+    QTextEdit* activeTextView() const { return m_activeTextView; }
+    void setActiveTextView(QTextEdit* value) { m_activeTextView = value; }
+    bool noInternet() const { return m_noInternet; }
+    void setNoInternet(bool value) { m_noInternet = value; }
+    Reachability* internetReachable() const { return m_internetReachable.get(); }
+    SoundPlayer* player() const { return m_player.get(); }
+    QObject* vuMeter() const { return m_vuMeter; }
+    void setVuMeter(QObject* value) { m_vuMeter = value; }
+    QList<QLabel*> volumeUnits() const;
+    QColor color() const { return m_color; }
+    void setColor(const QColor& value) { m_color = value; }
+    ViewController* appSettingsViewController() const { return m_appSettingsViewController; }
+    void setAppSettingsViewController(ViewController* value) { m_appSettingsViewController = value; }
+    Popover* settingsViewPopoverController() const { return m_settingsViewPopoverController; }
+    void setSettingsViewPopoverController(Popover* value) { m_settingsViewPopoverController = value; }
+    Popover* popOverController() const { return m_popOverController; }
+    void setPopOverController(Popover* value) { m_popOverController = value; }
+    Popover* textActionsPopover() const { return m_textActionsPopover; }
+    void setTextActionsPopover(Popover* value) { m_textActionsPopover = value; }
+    QTextEdit* movableTextView() const { return m_movableTextView; }
+    void setMovableTextView(QTextEdit* value) { m_movableTextView = value; }
+    QRect originalTextViewFrame() const { return m_originalTextViewFrame; }
+    void setOriginalTextViewFrame(const QRect& value) { m_originalTextViewFrame = value; }
+
+    // ---- outlets
+    KL_OUTLET(QTextEdit, txtL1, setTxtL1)
+    KL_OUTLET(QTextEdit, txtL2, setTxtL2)
+    KL_OUTLET(QAbstractButton, btnListen, setBtnListen)
+    KL_OUTLET(QAbstractButton, btnListenInAccessory, setBtnListenInAccessory)
+    KL_OUTLET(QAbstractButton, btnCancelListening, setBtnCancelListening)
+    KL_OUTLET(QAbstractButton, btnStopListening, setBtnStopListening)
+    KL_OUTLET(QAbstractButton, btnTranslate, setBtnTranslate)
+    KL_OUTLET(QAbstractButton, btnTranslateInAccessory, setBtnTranslateInAccessory)
+    KL_OUTLET(QAbstractButton, btnClearInAccessory, setBtnClearInAccessory)
+    KL_OUTLET(QAbstractButton, btnSpeak, setBtnSpeak)
+    KL_OUTLET(QAbstractButton, btnShowTextActions, setBtnShowTextActions)
+    KL_OUTLET(QAbstractButton, btnDone, setBtnDone)
+    KL_OUTLET(QAbstractButton, btnCancel, setBtnCancel)
+    KL_OUTLET(QAbstractButton, btnSettings, setBtnSettings)
+    KL_OUTLET(QAbstractButton, btnRate, setBtnRate)
+    KL_OUTLET(QAbstractButton, btnTextSizeUp, setBtnTextSizeUp)
+    KL_OUTLET(QAbstractButton, btnTextSizeDown, setBtnTextSizeDown)
+    KL_OUTLET(QAbstractButton, btnSwap, setBtnSwap)
+    KL_OUTLET(QAbstractButton, btnL1Flag, setBtnL1Flag)
+    KL_OUTLET(QAbstractButton, btnL2Flag, setBtnL2Flag)
+    KL_OUTLET(QAbstractButton, btnL1Name, setBtnL1Name)
+    KL_OUTLET(QAbstractButton, btnL2Name, setBtnL2Name)
+    KL_OUTLET(QLabel, lblNotification, setLblNotification)
+    KL_OUTLET(QLabel, lblNotificationInAccessory, setLblNotificationInAccessory)
+    KL_OUTLET(QLabel, lblSpeak, setLblSpeak)
+    KL_OUTLET(QLabel, lblTranslate, setLblTranslate)
+    KL_OUTLET(QLabel, lblEmail, setLblEmail)
+    KL_OUTLET(QLabel, lblCopy, setLblCopy)
+    KL_OUTLET(QLabel, lblSMS, setLblSMS)
+    KL_OUTLET(QLabel, lblMore, setLblMore)
+    KL_OUTLET(QLabel, lblPrint, setLblPrint)
+    KL_OUTLET(QLabel, lblMoreApps, setLblMoreApps)
+    KL_OUTLET(SegmentedControl, languageSwitcher, setLanguageSwitcher)
+    KL_OUTLET(QListView, tblMessages, setTblMessages)
+    KL_OUTLET(QWidget, textActionsView, setTextActionsView)
+    KL_OUTLET(QWidget, inputAccessoryView, setInputAccessoryView)
+    KL_OUTLET(QLabel, imgInputAccessoryBackground, setImgInputAccessoryBackground)
+    KL_OUTLET(QLabel, imgBackground, setImgBackground)
+    KL_OUTLET(QWidget, viewTextSizeButtons, setViewTextSizeButtons)
+    KL_OUTLET(QWidget, viewContainer, setViewContainer)
+    KL_OUTLET(QLabel, startRectImage, setStartRectImage)
+    KL_OUTLET(QLabel, endRectImage, setEndRectImage)
+    KL_OUTLET(QWidget, viewHeader, setViewHeader)
+    KL_OUTLET(QWidget, viewHelper, setViewHelper)
+
+private:
+    void setUpMainScene();
+    void setUpEditingScene();
+    void retranslateIfTextChanged();
+    void observeNotifications();
+    void stopObservingNotifications();
+    KLLanguage* sideLanguage() const;
+    static void showImage(QLabel* imageView, const QString& literalName);
+
+    QPointer<KLLinguist> m_linguist;
+    KLConfigurator* m_configurator = nullptr;
+    QPointer<KLNodeManager> m_nodeManager;
+    QPointer<KLRecognizer> m_recognizer;
+    QPointer<KLSynthesizer> m_synthesizer;
+    QPointer<KLTranslator> m_translator;
+    QPointer<QTextEdit> m_activeTextView;
+    bool m_noInternet = false;
+    std::unique_ptr<Reachability> m_internetReachable;
+    std::unique_ptr<SoundPlayer> m_player;
+    QPointer<QObject> m_vuMeter;
+    QList<QPointer<QLabel>> m_volumeUnits;
+    QColor m_color;
+    QPointer<ViewController> m_appSettingsViewController;
+    QPointer<Popover> m_settingsViewPopoverController;
+    QPointer<Popover> m_popOverController;
+    QPointer<Popover> m_textActionsPopover;
+    QPointer<QTextEdit> m_movableTextView;
+    QRect m_originalTextViewFrame;
+    QList<QMetaObject::Connection> m_notificationConnections;
+    bool m_observesLinguist = false;
+};
+
+#undef KL_OUTLET

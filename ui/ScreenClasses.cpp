@@ -1,0 +1,5 @@
+#include "ui/ScreenClasses.h"
+
+#include "ui/KLViewController.h"
+
+void registerScreenClasses() { KLViewController::registerClass(); }
