@@ -1,5 +1,7 @@
 #include "platform/ObjectStore.h"
 
+#include <QCoreApplication>
+
 #include "platform/Log.h"
 
 #include <QDir>
@@ -55,9 +57,20 @@ QString ObjectStore::defaultPath()
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("CoreDataStack.sqlite"));
 }
 
-ObjectStore::ObjectStore(QString path) : m_path(std::move(path)), m_connection(QStringLiteral("ObjectStore-") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
+ObjectStore::ObjectStore(QString path) : m_path(std::move(path)), m_connection(QStringLiteral("ObjectStore-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+{
+    // The store outlives the application object (it belongs to a process-wide instance), but Qt Sql's
+    // connections do not: close at quit, while the driver is still there.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        m_quitConnection = QObject::connect(app, &QCoreApplication::aboutToQuit, [this] { closeConnection(); });
+}
 
-ObjectStore::~ObjectStore() { closeConnection(); }
+ObjectStore::~ObjectStore()
+{
+    QObject::disconnect(m_quitConnection);
+    if (QCoreApplication::instance())
+        closeConnection();
+}
 
 bool ObjectStore::openConnection(QString* error)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QObject>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -65,6 +66,7 @@ private:
 
     QString m_path;
     QString m_connection;
+    QMetaObject::Connection m_quitConnection;
     QString m_movedAside;
     bool m_open = false;
 };
