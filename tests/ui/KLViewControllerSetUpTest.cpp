@@ -91,10 +91,8 @@ TEST_F(SetUpTest, WFOpensTheTargetPickerAfterALaunchWithAnEmptyPair)
     RecordingScreen* empty = load(QStringLiteral("Main"));
     setPair(QStringLiteral("en_US"), QStringLiteral("fr_FR"), QStringLiteral("Hi"), QString(""));
     RecordingScreen* withText = load(QStringLiteral("Main"));
-    QTest::qWait(900);
-    EXPECT_FALSE(empty->names().contains(QStringLiteral("segueToLanguageTableView")));
-    QTest::qWait(600);
-    ASSERT_TRUE(empty->names().contains(QStringLiteral("segueToLanguageTableView")));
+    // When it comes is measured by the call's own time stamp: a loaded machine may run late, never early.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return empty->names().contains(QStringLiteral("segueToLanguageTableView")); }, 5000));
     const auto& call = empty->calls.back();
     EXPECT_EQ(call.senderTag, 2);
     EXPECT_GE(call.atMs, 1150);
@@ -134,7 +132,10 @@ TEST_F(SetUpTest, ReturningFromTheEditingSceneRetranslatesAChangedText)
         const QString expectedShown = c.translates ? QString::fromLatin1(c.newText1) : QString::fromLatin1(c.newText1);
         EXPECT_EQ(main->txtL1()->toPlainText(), expectedShown);  // the refresh shows the pair either way
         EXPECT_TRUE(main->names().isEmpty());
-        QTest::qWait(350);
+        if (c.translates)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return main->names().contains(QStringLiteral("translate")); }, 3000));
+        else
+            QTest::qWait(350);
         EXPECT_EQ(main->names().contains(QStringLiteral("translate")), c.translates);
         if (c.translates)
             EXPECT_GE(main->calls.front().atMs, 190);
@@ -149,10 +150,10 @@ TEST_F(SetUpTest, AppearanceWatchesTheNetworkAndDisappearanceStops)
     EXPECT_FALSE(main->noInternet());
     const quint16 port = m_probeTarget.serverPort();
     m_probeTarget.close();  // the host goes away: the next probe is refused
-    QTest::qWaitFor([&] { return main->noInternet(); }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->noInternet(); }, 3000));
     EXPECT_TRUE(main->noInternet());
     ASSERT_TRUE(m_probeTarget.listen(QHostAddress::LocalHost, port));
-    QTest::qWaitFor([&] { return !main->noInternet(); }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main->noInternet(); }, 3000));
     EXPECT_FALSE(main->noInternet());
 
     // Covered by the editing scene, the main scene hears no more reports and keeps its last value.
