@@ -42,11 +42,11 @@ void KLAppDelegate::followApplicationState()
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app)
         return;
-    connect(app, &QGuiApplication::applicationStateChanged, this, &KLAppDelegate::onStateChanged);
+    connect(app, &QGuiApplication::applicationStateChanged, this, &KLAppDelegate::handleApplicationState);
     connect(app, &QCoreApplication::aboutToQuit, this, &KLAppDelegate::applicationWillTerminate);
 }
 
-void KLAppDelegate::onStateChanged(Qt::ApplicationState state)
+void KLAppDelegate::handleApplicationState(Qt::ApplicationState state)
 {
     if (state == m_lastState)
         return;

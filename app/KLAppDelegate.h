@@ -20,12 +20,12 @@ public:
 
     // Maps Qt's application-state changes onto the handlers above.
     void followApplicationState();
+    void handleApplicationState(Qt::ApplicationState state);
 
     QPointer<QWidget> window;
     KLConfigurator* configurator = nullptr;
 
 private:
-    void onStateChanged(Qt::ApplicationState state);
     Qt::ApplicationState m_lastState = Qt::ApplicationInactive;
     bool m_wasInBackground = false;
 };

@@ -7,23 +7,43 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+void nameTheApplication()
+{
+    // Names first: the settings store is placed by them.
+    QCoreApplication::setOrganizationName(QStringLiteral("Dragoman"));
+    QCoreApplication::setApplicationName(QStringLiteral("Dragoman"));
+    QCoreApplication::setApplicationVersion(Bundle::main().shortVersion());
+}
+
+bool wantsOnlyInformation(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        for (const char* flag : {"-h", "--help", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], flag) == 0)
+                return true;
+    return false;
+}
+}
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    // Names first: the settings store is placed by them.
-    QApplication::setOrganizationName(QStringLiteral("Dragoman"));
-    QApplication::setApplicationName(QStringLiteral("Dragoman"));
-    QApplication::setApplicationVersion(Bundle::main().shortVersion());
+    // --help and --version answer on a terminal without a display.
+    std::unique_ptr<QCoreApplication> app(wantsOnlyInformation(argc, argv) ? new QCoreApplication(argc, argv)
+                                                                            : new QApplication(argc, argv));
+    nameTheApplication();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Voice and text translation."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption idiomOption(QStringLiteral("idiom"), QStringLiteral("Lay the screens out for a phone or a pad."),
+    const QCommandLineOption idiomOption(QStringLiteral("idiom"), QStringLiteral("Lay the screens out for a phone or a pad (default)."),
                                          QStringLiteral("phone|pad"));
     parser.addOption(idiomOption);
-    parser.process(app);
+    parser.process(*app);
     if (parser.isSet(idiomOption) && !Device::setIdiomFromName(parser.value(idiomOption))) {
         std::fprintf(stderr, "--idiom takes phone or pad\n");
         return 2;

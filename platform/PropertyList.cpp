@@ -3,52 +3,81 @@
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
+#include <cstdlib>
 #include <memory>
-#include <plist/plist++.h>
+#include <plist/plist.h>
 
 namespace PropertyList {
 namespace {
 
-QVariant toVariant(const PList::Node* node)
+// Walks the parsed tree through libplist's C view: the C++ wrappers of nested nodes are not const-walkable.
+QVariant toVariant(plist_t node)
 {
-    switch (node->GetType()) {
+    switch (plist_get_node_type(node)) {
     case PLIST_DICT: {
         QVariantMap map;
-        const auto* dict = static_cast<const PList::Dictionary*>(node);
-        for (auto it = dict->Begin(); it != dict->End(); ++it)
-            map.insert(QString::fromStdString(it->first), toVariant(it->second));
+        plist_dict_iter it = nullptr;
+        plist_dict_new_iter(node, &it);
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, it, &key, &value);
+            if (!key)
+                break;
+            map.insert(QString::fromUtf8(key), toVariant(value));
+            free(key);
+        }
+        free(it);
         return map;
     }
     case PLIST_ARRAY: {
-        // Walk the C list: the C++ wrapper's element access is not const.
         QVariantList list;
-        const plist_t array = node->GetPlist();
-        const uint32_t size = plist_array_get_size(array);
-        for (uint32_t i = 0; i < size; ++i) {
-            std::unique_ptr<PList::Node> item(PList::Node::FromPlist(plist_copy(plist_array_get_item(array, i))));
-            list.append(item ? toVariant(item.get()) : QVariant());
-        }
+        const uint32_t size = plist_array_get_size(node);
+        for (uint32_t i = 0; i < size; ++i)
+            list.append(toVariant(plist_array_get_item(node, i)));
         return list;
     }
     case PLIST_STRING:
-        return QString::fromStdString(static_cast<const PList::String*>(node)->GetValue());
-    case PLIST_KEY:
-        return QString::fromStdString(static_cast<const PList::Key*>(node)->GetValue());
-    case PLIST_BOOLEAN:
-        return static_cast<const PList::Boolean*>(node)->GetValue();
-    case PLIST_UINT:
-        return static_cast<qint64>(static_cast<const PList::Integer*>(node)->GetValue());
-    case PLIST_REAL:
-        return static_cast<const PList::Real*>(node)->GetValue();
+    case PLIST_KEY: {
+        char* text = nullptr;
+        if (plist_get_node_type(node) == PLIST_STRING)
+            plist_get_string_val(node, &text);
+        else
+            plist_get_key_val(node, &text);
+        const QString out = QString::fromUtf8(text ? text : "");
+        free(text);
+        return out;
+    }
+    case PLIST_BOOLEAN: {
+        uint8_t b = 0;
+        plist_get_bool_val(node, &b);
+        return b != 0;
+    }
+    case PLIST_UINT: {
+        uint64_t v = 0;
+        plist_get_uint_val(node, &v);
+        return static_cast<qint64>(v);
+    }
+    case PLIST_REAL: {
+        double v = 0;
+        plist_get_real_val(node, &v);
+        return v;
+    }
     case PLIST_DATE: {
-        const timeval tv = static_cast<const PList::Date*>(node)->GetValue();
-        // libplist counts from 2001-01-01, the property-list epoch.
+        int32_t sec = 0;
+        int32_t usec = 0;
+        plist_get_date_val(node, &sec, &usec);
+        // Property-list dates count from 2001-01-01.
         const qint64 epoch2001 = 978307200;
-        return QDateTime::fromMSecsSinceEpoch((epoch2001 + tv.tv_sec) * 1000 + tv.tv_usec / 1000, Qt::UTC);
+        return QDateTime::fromMSecsSinceEpoch((epoch2001 + sec) * 1000 + usec / 1000, Qt::UTC);
     }
     case PLIST_DATA: {
-        const std::vector<char> bytes = static_cast<const PList::Data*>(node)->GetValue();
-        return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        char* bytes = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &bytes, &length);
+        const QByteArray out(bytes, static_cast<qsizetype>(length));
+        free(bytes);
+        return out;
     }
     default:
         return {};
@@ -115,18 +144,21 @@ Result readData(const QByteArray& data)
 {
     if (data.isEmpty())
         return {std::nullopt, QStringLiteral("empty file")};
-    std::unique_ptr<PList::Structure> root;
+    // libplist's C interface: its C++ wrappers (2.2) leak nested containers.
+    plist_t root = nullptr;
     if (data.startsWith("bplist00")) {
-        root.reset(PList::Structure::FromBin(std::vector<char>(data.begin(), data.end())));
+        plist_from_bin(data.constData(), static_cast<uint32_t>(data.size()), &root);
     } else {
         // The XML parser wants a NUL-free document; a stray NUL means the file is not a text property list.
         if (data.contains('\0'))
             return {std::nullopt, QStringLiteral("not a property list")};
-        root.reset(PList::Structure::FromXml(data.toStdString()));
+        plist_from_xml(data.constData(), static_cast<uint32_t>(data.size()), &root);
     }
-    if (!root)
+    const std::unique_ptr<void, decltype(&plist_free)> owner(root, &plist_free);
+    const plist_type type = root ? plist_get_node_type(root) : PLIST_NONE;
+    if (type != PLIST_DICT && type != PLIST_ARRAY)
         return {std::nullopt, QStringLiteral("malformed property list, or its root is neither a dictionary nor an array")};
-    return {toVariant(root.get()), {}};
+    return {toVariant(root), {}};
 }
 
 Result readFile(const QString& path)

@@ -164,6 +164,8 @@ QUrl GoogleTranslateAPI::serviceUrl()
 void GoogleTranslateAPI::setSslConfigurationForTesting(const std::optional<QSslConfiguration>& configuration)
 {
     sslConfigurationForTesting() = configuration;
+    // Open connections keep the TLS settings they were made with.
+    networkAccessManager()->clearConnectionCache();
 }
 
 bool GoogleTranslateAPI::translate(const std::optional<QString>& text, const std::optional<QString>& sourceLang,
@@ -221,7 +223,7 @@ void GoogleTranslateAPI::connectionDidSendBodyData(qint64 totalBytesWritten, qin
 
 void GoogleTranslateAPI::connectionDidReceiveData()
 {
-    if (m_connection)
+    if (m_connection && m_connection->isOpen())
         m_responsebodydata += m_connection->readAll();
 }
 
@@ -230,7 +232,8 @@ void GoogleTranslateAPI::connectionDidFinishLoading()
     QNetworkReply* reply = m_connection;
     if (!reply)
         return;
-    m_responsebodydata += reply->readAll();
+    if (reply->isOpen())
+        m_responsebodydata += reply->readAll();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     const QNetworkReply::NetworkError error = reply->error();

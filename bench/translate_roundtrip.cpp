@@ -1,0 +1,149 @@
+// A whole translation through the translator against a loopback service, next to a bare POST of the same body
+// to the same server: the translator's own work (map, key, JSON, HTML) should stay small beside the request.
+#include "model/KLLanguage.h"
+#include "platform/Bundle.h"
+#include "platform/UserDefaults.h"
+#include "services/GoogleTranslateAPI.h"
+#include "services/KLTranslator.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kText = QStringLiteral("The quick brown fox jumps over the lazy dog & then it says: \"Hello, world?\" 1, 2, 3");
+
+LoopbackHttpServer* server()
+{
+    static LoopbackHttpServer* s = [] {
+        auto* loopback = new LoopbackHttpServer(QCoreApplication::instance());
+        loopback->listen();
+        const QJsonObject translation{{QStringLiteral("translatedText"),
+                                       QStringLiteral("El r&aacute;pido zorro marr&oacute;n salta sobre el perro "
+                                                      "perezoso &amp; luego dice: &quot;Hola, mundo?&quot; 1, 2, 3")}};
+        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("data"),
+                                                           QJsonObject{{QStringLiteral("translations"), QJsonArray{translation}}}}})
+                                    .toJson(QJsonDocument::Compact);
+        loopback->setHandler([body](const LoopbackHttpServer::Request&) {
+            LoopbackHttpServer::Response r;
+            r.body = body;
+            return r;
+        });
+        return loopback;
+    }();
+    return s;
+}
+
+void runUntil(const bool& done)
+{
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+}
+
+class Waiter : public QObject, public KLTranslatorDelegate {
+public:
+    void translator(KLTranslator*, const std::optional<QString>& results) override
+    {
+        ok = results.has_value();
+        done = true;
+    }
+    void translator(KLTranslator*, const GoogleTranslateAPIError&) override
+    {
+        ok = false;
+        done = true;
+    }
+    bool done = false;
+    bool ok = false;
+};
+
+void BM_TranslatorWholeTranslation(benchmark::State& state)
+{
+    const KLLanguage english(QVariantMap{{QStringLiteral("coreName"), QStringLiteral("English")}});
+    const KLLanguage spanish(QVariantMap{{QStringLiteral("coreName"), QStringLiteral("Spanish")}});
+    KLTranslator* translator = KLTranslator::sharedInstance();
+    Waiter waiter;
+    translator->setDelegate(&waiter);
+    for (auto _ : state) {
+        waiter.done = false;
+        translator->translate(kText, &english, &spanish);
+        runUntil(waiter.done);
+        if (!waiter.ok) {
+            state.SkipWithError("translation failed");
+            break;
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void BM_BareNetworkPost(benchmark::State& state)
+{
+    QNetworkAccessManager manager;
+    QUrl url = server()->baseUrl();
+    url.setPath(QLatin1String(GoogleTranslateAPI::kPath));
+    const QByteArray body = GoogleTranslateAPI::requestBody(QStringLiteral("benchkey"), QStringLiteral("en"),
+                                                            QStringLiteral("es"), kText);
+    for (auto _ : state) {
+        QNetworkRequest request(url);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+        request.setRawHeader("X-HTTP-Method-Override", "GET");
+        QNetworkReply* reply = manager.post(request, body);
+        bool done = false;
+        QObject::connect(reply, &QNetworkReply::finished, [&done] { done = true; });
+        runUntil(done);
+        benchmark::DoNotOptimize(reply->readAll());
+        reply->deleteLater();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Alternated, so that neither side gets a warmer machine.
+BENCHMARK(BM_BareNetworkPost)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_TranslatorWholeTranslation)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_BareNetworkPost)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_TranslatorWholeTranslation)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// A bundle of the source resources with a small translation-code map, and a private settings file.
+void prepareWorld(const QString& root)
+{
+    const QDir source(TestEnvironment::sourceResources());
+    QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = QDir(root).filePath(source.relativeFilePath(from));
+        QDir().mkpath(QFileInfo(to).path());
+        QFile::copy(from, to);
+    }
+    QFile map(QDir(root).filePath(QStringLiteral("GoogleTranslateAPILang.map")));
+    map.remove();
+    if (map.open(QIODevice::WriteOnly))
+        map.write("ENGLISH en\nSPANISH es\nFRENCH fr\nGERMAN de\nITALIAN it\nJAPANESE ja\nCHINESE_SIMPLIFIED zh-CN\n");
+    Bundle::resetForTesting(root, {QStringLiteral("en")});
+    UserDefaults::resetForTesting(QDir(root).filePath(QStringLiteral("settings.ini")));
+    UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPIBaseURL"), server()->baseUrl().toString());
+    UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPIKey"), QStringLiteral("*!^$BenchKey;,"));
+}
+}
+
+int main(int argc, char** argv)
+{
+    TestEnvironment::isolateHome();
+    QCoreApplication app(argc, argv);
+    QTemporaryDir world;
+    prepareWorld(world.path());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    KLTranslator::resetForTesting();
+    return 0;
+}

@@ -1,0 +1,124 @@
+#include "app/KLAppDelegate.h"
+#include "app/KLConfigurator.h"
+#include "platform/PropertyList.h"
+#include "platform/UserDefaults.h"
+#include "platform/outside/Analytics.h"
+#include "platform/outside/AppEvents.h"
+#include "platform/outside/RatingPrompt.h"
+#include "support/TestEnvironment.h"
+
+#include <QGuiApplication>
+#include <cstdlib>
+
+namespace {
+
+class KLAppDelegateTest : public AppTest {
+protected:
+    void useEdition(const QString& code, const QString& trackingId)
+    {
+        QVariantMap config = PropertyList::readFile(TestEnvironment::sourceResources() + QStringLiteral("/Dragoman.plist")).value->toMap();
+        config[QStringLiteral("BaseProjectPrefix")] = code;
+        config[QStringLiteral("GoogleAnalyticsID")] = trackingId;
+        config[QStringLiteral("AppID")] = QStringLiteral("123456");
+        useBundle(makeBundle({{QStringLiteral("Dragoman.plist"), PropertyList::toXml(config)}}));
+    }
+};
+
+TEST_F(KLAppDelegateTest, LaunchSetsUpTheRatingPromptAndTheQXTracker)
+{
+    const struct {
+        const char* edition;
+        const char* trackingId;
+        bool expectTracker;
+    } cases[] = {
+        {"QX", "UA-1-1", true},
+        {"QX", "  ", false},  // an empty id after trimming makes no tracker
+        {"DM", "UA-1-1", false},
+        {"qx", "UA-1-1", false},
+    };
+    for (const auto& c : cases) {
+        useEdition(QString::fromLatin1(c.edition), QString::fromLatin1(c.trackingId));
+        int prompts = 0;
+        RatingPrompt::shared().setPresenter([&] { ++prompts; });
+        KLAppDelegate delegate;
+        EXPECT_TRUE(delegate.didFinishLaunching()) << c.edition;
+        EXPECT_EQ(delegate.configurator, KLConfigurator::sharedInstance());
+        EXPECT_EQ(Analytics::defaultTracker() != nullptr, c.expectTracker) << c.edition << " '" << c.trackingId << "'";
+        EXPECT_EQ(RatingPrompt::shared().appStoreID(), QStringLiteral("123456"));
+        EXPECT_EQ(RatingPrompt::shared().uses(), 1);
+        EXPECT_EQ(prompts, 0) << "no significant events yet";
+        resetSingletons();
+        UserDefaults::resetForTesting(tempPath(QStringLiteral("settings-%1-%2.ini").arg(QLatin1String(c.edition)).arg(prompts + std::rand())));
+    }
+}
+
+TEST_F(KLAppDelegateTest, RatingPromptIsDueAfterFiveSignificantEventsAndRemindsAfterADay)
+{
+    int prompts = 0;
+    RatingPrompt::shared().setPresenter([&] { ++prompts; });
+    KLAppDelegate delegate;
+    delegate.didFinishLaunching();
+    for (int i = 0; i < 4; ++i)
+        RatingPrompt::shared().userDidSignificantEvent(true);
+    EXPECT_EQ(prompts, 0);
+    RatingPrompt::shared().userDidSignificantEvent(true);
+    EXPECT_EQ(prompts, 1);
+    RatingPrompt::shared().remindLater();
+    delegate.applicationWillEnterForeground();
+    EXPECT_EQ(prompts, 1) << "not again within a day";
+    EXPECT_EQ(RatingPrompt::shared().uses(), 2) << "launch and return to the foreground each count a use";
+    RatingPrompt::shared().decline();
+    RatingPrompt::shared().userDidSignificantEvent(true);
+    EXPECT_EQ(prompts, 1);
+}
+
+TEST_F(KLAppDelegateTest, EveryActivationReportsOnceWithTheInformationFilesId)
+{
+    useBundle(makeBundle({{QStringLiteral("Info.plist"),
+                           PropertyList::toXml(QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.dragoman.Dragoman.desktop")},
+                                                           {QStringLiteral("FacebookAppID"), QStringLiteral("998877")}})}}));
+    KLAppDelegate delegate;
+    delegate.didFinishLaunching();
+    const qint64 before = AppEvents::activationCount();
+    delegate.applicationDidBecomeActive();
+    delegate.applicationWillResignActive();
+    delegate.applicationDidBecomeActive();
+    EXPECT_EQ(AppEvents::activationCount(), before + 2);
+    EXPECT_EQ(AppEvents::applicationId(), QStringLiteral("998877"));
+}
+
+TEST_F(KLAppDelegateTest, ApplicationStatesMapOntoActivationAndForegroundReports)
+{
+    KLAppDelegate delegate;
+    delegate.didFinishLaunching();
+    const struct {
+        Qt::ApplicationState state;
+        qint64 activations;
+        qint64 uses;
+    } steps[] = {
+        {Qt::ApplicationActive, 1, 1},     // first activation after launch
+        {Qt::ApplicationInactive, 1, 1},   // a system alert over the window
+        {Qt::ApplicationActive, 2, 1},     // back from the alert: an activation, no return to the foreground
+        {Qt::ApplicationHidden, 2, 1},     // into the background
+        {Qt::ApplicationActive, 3, 2},     // back to the foreground: one use, one activation
+        {Qt::ApplicationActive, 3, 2},     // the same state again reports nothing
+    };
+    for (const auto& step : steps) {
+        delegate.handleApplicationState(step.state);
+        EXPECT_EQ(AppEvents::activationCount(), step.activations) << step.state;
+        EXPECT_EQ(RatingPrompt::shared().uses(), step.uses) << step.state;
+    }
+}
+
+TEST_F(KLAppDelegateTest, ActivationWithoutAnIdStillReports)
+{
+    useBundle(makeBundle({{QStringLiteral("Info.plist"),
+                           PropertyList::toXml(QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.dragoman.Dragoman.desktop")}})}}));
+    KLAppDelegate delegate;
+    delegate.didFinishLaunching();
+    delegate.applicationDidBecomeActive();
+    EXPECT_EQ(AppEvents::activationCount(), 1);
+    EXPECT_TRUE(AppEvents::applicationId().isEmpty());
+}
+
+}  // namespace

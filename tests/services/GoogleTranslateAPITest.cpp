@@ -1,0 +1,304 @@
+#include "services/GoogleTranslateAPI.h"
+#include "TranslateTestSupport.h"
+#include "support/TlsLoopbackHttpServer.h"
+
+#include <QElapsedTimer>
+#include <QSslConfiguration>
+
+using namespace translate_test;
+
+namespace {
+
+class GoogleTranslateAPITest : public TranslateServiceTest {
+protected:
+    // Sends one request with the given names and waits for its outcome.
+    Outcome send(const QString& text, const QString& source = QStringLiteral("ENGLISH"),
+                 const QString& target = QStringLiteral("SPANISH"), const QString& key = QStringLiteral("k3yABC123"))
+    {
+        auto* request = new GoogleTranslateAPI();
+        request->setAPI_key(key);
+        EXPECT_TRUE(request->translate(text, source, target, &delegate));
+        EXPECT_TRUE(waitUntil([this] { return !delegate.outcomes.empty(); }));
+        EXPECT_EQ(delegate.outcomes.size(), 1u);
+        return delegate.outcomes.empty() ? Outcome{GoogleTranslateAPIError{}} : delegate.outcomes.front();
+    }
+
+    RecordingRequestDelegate delegate;
+};
+
+TEST_F(GoogleTranslateAPITest, SendsTheFormAsTheServiceReadsIt)
+{
+    answerWith(reply(200, serviceReply(QStringLiteral("Hola y adiós"))));
+    const Outcome outcome = send(QStringLiteral("Hi & bye"));
+    ASSERT_TRUE(isText(outcome));
+    EXPECT_EQ(textOf(outcome), QStringLiteral("Hola y adiós"));
+
+    ASSERT_EQ(server->requests().size(), 1);
+    const LoopbackHttpServer::Request& request = server->requests().first();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/language/translate/v2");
+    EXPECT_EQ(request.headers.value("x-http-method-override"), "GET");
+    EXPECT_EQ(request.headers.value("content-type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(request.body, "key=k3yABC123&source=en&target=es&q=Hi%20%26%20bye");
+    EXPECT_EQ(delegate.progress.value(delegate.progress.size() - 1), QStringLiteral("Translating..."));
+}
+
+TEST_F(GoogleTranslateAPITest, PercentEncodesEveryByteButTheUnreservedOnes)
+{
+    const struct {
+        const char16_t* text;
+        const char* encoded;
+    } cases[] = {
+        {u"ü+/?\n", "%C3%BC%2B%2F%3F%0A"},
+        {u"a b&c=d%e", "a%20b%26c%3Dd%25e"},
+        {u"é", "%C3%A9"},
+        {u"AZaz09-._~", "AZaz09-._~"},
+        {u"你好", "%E4%BD%A0%E5%A5%BD"},
+        {u"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GoogleTranslateAPI::percentEncodeString(QStringView(c.text).toString()), QLatin1String(c.encoded));
+    // The key is encoded too; the codes go in as they are.
+    EXPECT_EQ(GoogleTranslateAPI::requestBody(QStringLiteral("a+b/c"), QStringLiteral("zh-CN"), QStringLiteral("x&y"),
+                                              QStringLiteral("?")),
+              "key=a%2Bb%2Fc&source=zh-CN&target=x&y&q=%3F");
+}
+
+TEST_F(GoogleTranslateAPITest, EqualNamesAnswerAtOnceAndSendNothing)
+{
+    auto* request = new GoogleTranslateAPI();
+    QPointer<GoogleTranslateAPI> watch(request);
+    EXPECT_TRUE(request->translate(QStringLiteral("Hi & bye"), QStringLiteral("ENGLISH"), QStringLiteral("ENGLISH"), &delegate));
+    ASSERT_EQ(delegate.outcomes.size(), 1u);  // before translate() returned
+    EXPECT_EQ(textOf(delegate.outcomes.front()), QStringLiteral("Hi & bye"));
+    EXPECT_EQ(request->connection(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());  // it went away after answering
+    EXPECT_FALSE(server->waitForRequests(1, 300));
+}
+
+TEST_F(GoogleTranslateAPITest, ReadsTheTranslationOutOfTheReply)
+{
+    const struct {
+        const char* what;
+        QByteArray body;
+        std::optional<QString> text;
+    } cases[] = {
+        {"entities, double space and bold", serviceReply(QStringLiteral("It&#39;s  a <b>test</b>")), QStringLiteral("It's a test")},
+        {"markup and non-Latin text", serviceReply(QStringLiteral("<p>Привет, &quot;мир&quot;</p><p>你好 &amp; 안녕</p>")),
+         QStringLiteral("Привет, \"мир\" 你好 & 안녕")},
+        {"digits", serviceReply(QStringLiteral("1, 2, 3 and 8")), QStringLiteral("1, 2, 3 and 8")},
+        {"empty translated text", serviceReply(QString()), QString()},
+        {"empty translations list", R"({"data":{"translations":[]}})", std::nullopt},
+        {"no translatedText", R"({"data":{"translations":[{"detectedSourceLanguage":"en"}]}})", std::nullopt},
+        {"translatedText not a string", R"({"data":{"translations":[{"translatedText":42}]}})", std::nullopt},
+        {"no data", R"({"kind":"unexpected"})", std::nullopt},
+        {"a list at the top", R"([1,2,3])", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        delegate.outcomes.clear();
+        answerWith(reply(200, c.body));
+        const Outcome outcome = send(QStringLiteral("text"));
+        ASSERT_TRUE(isText(outcome)) << c.what;
+        EXPECT_EQ(textOf(outcome), c.text) << c.what;
+    }
+}
+
+TEST_F(GoogleTranslateAPITest, ServiceErrorsGoThroughTheFailurePathWithTheServicesMessage)
+{
+    const struct {
+        const char* what;
+        int status;
+        QByteArray body;
+        GoogleTranslateAPIError::Kind kind;
+        QString description;
+    } cases[] = {
+        {"wrong key", 400, serviceError(400, QStringLiteral("API key not valid. Please pass a valid API key.")),
+         GoogleTranslateAPIError::Kind::Service, QStringLiteral("API key not valid. Please pass a valid API key.")},
+        {"exhausted quota", 403, serviceError(403, QStringLiteral("Daily Limit Exceeded")),
+         GoogleTranslateAPIError::Kind::Service, QStringLiteral("Daily Limit Exceeded")},
+        {"key echoed back is hidden", 400, serviceError(400, QStringLiteral("Key k3yABC123 refused")),
+         GoogleTranslateAPIError::Kind::Service, QStringLiteral("Key … refused")},
+        {"error status without an error object", 500, "<html>Internal error</html>",
+         GoogleTranslateAPIError::Kind::Service, QStringLiteral("The translation service answered with an error (HTTP 500).")},
+        {"error object with status 200", 200, serviceError(400, QStringLiteral("Invalid Value")),
+         GoogleTranslateAPIError::Kind::Service, QStringLiteral("Invalid Value")},
+        {"redirect is not followed", 307, QByteArray(), GoogleTranslateAPIError::Kind::Service,
+         QStringLiteral("The translation service answered with an error (HTTP 307).")},
+        {"not JSON", 200, "<html><body>Hello</body></html>", GoogleTranslateAPIError::Kind::UnreadableReply,
+         QStringLiteral("The translation service sent a reply that could not be read.")},
+        {"not UTF-8", 200, QByteArray("{\"data\":{\"translations\":[{\"translatedText\":\"\xff\xfe\"}]}}"),
+         GoogleTranslateAPIError::Kind::UnreadableReply,
+         QStringLiteral("The translation service sent a reply that could not be read.")},
+        {"empty body", 200, QByteArray(), GoogleTranslateAPIError::Kind::UnreadableReply,
+         QStringLiteral("The translation service sent a reply that could not be read.")},
+    };
+    for (const auto& c : cases) {
+        delegate.outcomes.clear();
+        answerWith(reply(c.status, c.body));
+        const Outcome outcome = send(QStringLiteral("text"));
+        ASSERT_FALSE(isText(outcome)) << c.what;
+        EXPECT_EQ(errorOf(outcome).kind, c.kind) << c.what;
+        EXPECT_EQ(errorOf(outcome).httpStatus, c.status) << c.what;
+        EXPECT_EQ(errorOf(outcome).localizedDescription, c.description) << c.what;
+    }
+}
+
+TEST_F(GoogleTranslateAPITest, TransportFailuresAreReported)
+{
+    using B = LoopbackHttpServer::Response::Behaviour;
+    for (const B behaviour : {B::DropAfterHeaders, B::CloseAtOnce}) {
+        delegate.outcomes.clear();
+        LoopbackHttpServer::Response r = reply(200, serviceReply(QStringLiteral("a long enough translated text")));
+        r.behaviour = behaviour;
+        answerWith(r);
+        const Outcome outcome = send(QStringLiteral("text"));
+        ASSERT_FALSE(isText(outcome)) << int(behaviour);
+        EXPECT_EQ(errorOf(outcome).kind, GoogleTranslateAPIError::Kind::Transport) << int(behaviour);
+        EXPECT_FALSE(errorOf(outcome).localizedDescription.isEmpty());
+    }
+    // Nobody listening any more.
+    delegate.outcomes.clear();
+    const quint16 port = server->port();
+    server.reset();
+    pointServiceAt(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    const Outcome outcome = send(QStringLiteral("text"));
+    ASSERT_FALSE(isText(outcome));
+    EXPECT_EQ(errorOf(outcome).kind, GoogleTranslateAPIError::Kind::Transport);
+}
+
+TEST_F(GoogleTranslateAPITest, AServerThatNeverAnswersFailsByTimeOut)
+{
+    UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPITimeout"), 0.4);
+    LoopbackHttpServer::Response r;
+    r.behaviour = LoopbackHttpServer::Response::Behaviour::Hang;
+    answerWith(r);
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome = send(QStringLiteral("text"));
+    ASSERT_FALSE(isText(outcome));
+    EXPECT_EQ(errorOf(outcome).kind, GoogleTranslateAPIError::Kind::TimedOut);
+    EXPECT_EQ(errorOf(outcome).localizedDescription, QStringLiteral("The translation service did not answer in time."));
+    EXPECT_GE(clock.elapsed(), 300);
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
+TEST_F(GoogleTranslateAPITest, ReadsTheMapForEveryRequestObject)
+{
+    const struct {
+        const char* what;
+        QByteArray map;
+        QHash<QString, QString> entries;
+    } cases[] = {
+        {"later entry wins, malformed lines ignored", fixture(QStringLiteral("translate-quirks.map")),
+         {{QStringLiteral("CHINESE_SIMPLIFIED"), QStringLiteral("zh")}, {QStringLiteral("ENGLISH"), QStringLiteral("en")},
+          {QStringLiteral("TAMIL"), QString()}}},
+        {"carriage returns stay in the codes", fixture(QStringLiteral("translate-crlf.map")),
+         {{QStringLiteral("ENGLISH"), QStringLiteral("en\r")}, {QStringLiteral("SPANISH"), QStringLiteral("es\r")}}},
+        {"not UTF-8 reads as empty", QByteArray("ENGLISH en\n\xff\xfe SPANISH es\n"), {}},
+        {"empty file", QByteArray(), {}},
+    };
+    for (const auto& c : cases) {
+        useMap(c.map);
+        GoogleTranslateAPI request;
+        EXPECT_EQ(request.langdic(), c.entries) << c.what;
+    }
+    // A missing map: empty, and the request still goes out.
+    const QString bundle = makeBundle();
+    ASSERT_TRUE(QFile::remove(bundle + QStringLiteral("/GoogleTranslateAPILang.map")) || !QFile::exists(bundle + QStringLiteral("/GoogleTranslateAPILang.map")));
+    useBundle(bundle);
+    answerWith(reply(400, serviceError(400, QStringLiteral("Invalid Value"))));
+    const Outcome outcome = send(QStringLiteral("x"));
+    EXPECT_FALSE(isText(outcome));
+    EXPECT_EQ(server->requests().first().body, "key=k3yABC123&source=&target=&q=x");
+}
+
+TEST_F(GoogleTranslateAPITest, CarriageReturnsOfTheMapGoIntoTheBodyUnencoded)
+{
+    useMap(fixture(QStringLiteral("translate-crlf.map")));
+    answerWith(reply(200, serviceReply(QStringLiteral("hola"))));
+    send(QStringLiteral("hi"));
+    ASSERT_EQ(server->requests().size(), 1);
+    EXPECT_EQ(server->requests().first().body, "key=k3yABC123&source=en\r&target=es\r&q=hi");
+}
+
+TEST_F(GoogleTranslateAPITest, UnknownOrAbsentNamesStillSendWithEmptyCodes)
+{
+    answerWith(reply(400, serviceError(400, QStringLiteral("Invalid Value"))));
+    auto* request = new GoogleTranslateAPI();
+    request->setAPI_key(QStringLiteral("k"));
+    request->translate(QStringLiteral("x"), std::nullopt, QStringLiteral("KLINGON"), &delegate);
+    ASSERT_TRUE(waitUntil([this] { return !delegate.outcomes.empty(); }));
+    EXPECT_EQ(server->requests().first().body, "key=k&source=&target=&q=x");
+    EXPECT_FALSE(isText(delegate.outcomes.front()));
+}
+
+TEST_F(GoogleTranslateAPITest, TheServiceAddressComesFromTheSettings)
+{
+    const struct {
+        const char* base;
+        const char* host;
+        const char* url;
+    } cases[] = {
+        {"", "", "https://translation.googleapis.com/language/translate/v2"},
+        {"", "proxy.example:8443", "https://proxy.example:8443/language/translate/v2"},
+        {"https://gateway.example", "", "https://gateway.example/language/translate/v2"},
+        {"http://127.0.0.1:8080", "", "http://127.0.0.1:8080/language/translate/v2"},
+        {"http://localhost:9", "", "http://localhost:9/language/translate/v2"},
+        // The key never travels in clear to another machine, nor to an address that is no host.
+        {"http://gateway.example", "", "https://translation.googleapis.com/language/translate/v2"},
+        {"ftp://127.0.0.1", "other.example", "https://other.example/language/translate/v2"},
+        {"", "evil.example/path?x", "https://translation.googleapis.com/language/translate/v2"},
+        {"https://user:pw@gateway.example", "", "https://translation.googleapis.com/language/translate/v2"},
+    };
+    UserDefaults& defaults = UserDefaults::standard();
+    for (const auto& c : cases) {
+        defaults.setObject(QStringLiteral("GoogleTranslateAPIBaseURL"), QString::fromUtf8(c.base));
+        defaults.setObject(QStringLiteral("GoogleTranslateAPIHost"), QString::fromUtf8(c.host));
+        EXPECT_EQ(GoogleTranslateAPI::serviceUrl().toString(), QString::fromUtf8(c.url)) << c.base << " " << c.host;
+    }
+}
+
+TEST_F(GoogleTranslateAPITest, TranslatesOverTlsWithATrustedCertificate)
+{
+    TlsLoopbackHttpServer tls;
+    QString error;
+    ASSERT_TRUE(tls.makeCertificate(tempPath(), &error)) << error.toStdString();
+    ASSERT_TRUE(tls.listen());
+    tls.setHandler([](const LoopbackHttpServer::Request&) {
+        LoopbackHttpServer::Response r;
+        r.body = serviceReply(QStringLiteral("S&eacute;curis&eacute;"));
+        return r;
+    });
+    pointServiceAt(tls.httpsUrl().toString());
+
+    // Not trusted yet: the TLS failure is a transport failure, and nothing reaches the server.
+    Outcome outcome = send(QStringLiteral("secure"));
+    ASSERT_FALSE(isText(outcome));
+    EXPECT_EQ(errorOf(outcome).kind, GoogleTranslateAPIError::Kind::Transport);
+    EXPECT_TRUE(tls.requests().isEmpty());
+
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.addCaCertificate(tls.certificate());
+    GoogleTranslateAPI::setSslConfigurationForTesting(trusting);
+    delegate.outcomes.clear();
+    outcome = send(QStringLiteral("secure"));
+    ASSERT_TRUE(isText(outcome)) << errorOf(outcome).localizedDescription.toStdString();
+    EXPECT_EQ(textOf(outcome), QStringLiteral("Sécurisé"));
+    ASSERT_EQ(tls.requests().size(), 1);
+    EXPECT_EQ(tls.requests().first().body, "key=k3yABC123&source=en&target=es&q=secure");
+}
+
+TEST_F(GoogleTranslateAPITest, ADelegateThatWentAwayHearsNothing)
+{
+    answerWith(reply(200, serviceReply(QStringLiteral("hola"))));
+    auto gone = std::make_unique<RecordingRequestDelegate>();
+    auto* request = new GoogleTranslateAPI();
+    QPointer<GoogleTranslateAPI> watch(request);
+    request->translate(QStringLiteral("hi"), QStringLiteral("ENGLISH"), QStringLiteral("SPANISH"), gone.get());
+    gone.reset();
+    ASSERT_TRUE(server->waitForRequests(1));
+    EXPECT_TRUE(waitUntil([&] { return watch.isNull(); }));  // finished quietly and went away
+}
+
+}
