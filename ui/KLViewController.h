@@ -1,4 +1,6 @@
 #pragma once
+#include "model/KLLinguist.h"
+#include "model/KLNodeManager.h"
 #include "platform/Reachability.h"
 #include "platform/audio/SoundPlayer.h"
 #include "platform/ui/KeyboardNotification.h"
@@ -25,8 +27,6 @@
 
 class KLConfigurator;
 class KLLanguage;
-class KLLinguist;
-class KLNodeManager;
 class QMessageBox;
 
 // A plain getter and setter for an outlet held as a QPointer (absent once the widget is gone).
@@ -239,12 +239,12 @@ private:
     KLLanguage* sideLanguage() const;
     static void showImage(QLabel* imageView, const QString& literalName);
 
-    KLLinguist* m_linguist = nullptr;
+    QPointer<KLLinguist> m_linguist;
     KLConfigurator* m_configurator = nullptr;
-    KLNodeManager* m_nodeManager = nullptr;
-    KLRecognizer* m_recognizer = nullptr;
+    QPointer<KLNodeManager> m_nodeManager;
+    QPointer<KLRecognizer> m_recognizer;
     QPointer<KLSynthesizer> m_synthesizer;
-    KLTranslator* m_translator = nullptr;
+    QPointer<KLTranslator> m_translator;
     QPointer<QTextEdit> m_activeTextView;
     bool m_noInternet = false;
     std::unique_ptr<Reachability> m_internetReachable;

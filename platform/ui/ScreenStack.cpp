@@ -60,8 +60,10 @@ void ScreenStack::push(ViewController* controller, bool animated, std::function<
         below->beginAppearanceTransition(false, animated);
     controller->beginAppearanceTransition(true, animated);
     QPointer<ViewController> belowGuard(below), guard(controller);
-    auto finish = [belowGuard, guard, completion = std::move(completion)] {
-        if (belowGuard) {
+    QPointer<ScreenStack> self(this);
+    auto finish = [self, belowGuard, guard, completion = std::move(completion)] {
+        // The screen below may have come back on top while the slide ran.
+        if (belowGuard && self && self->topViewController() != belowGuard) {
             if (belowGuard->view())
                 belowGuard->view()->hide();
             belowGuard->endAppearanceTransition();

@@ -35,6 +35,9 @@ void ViewController::prepareForSegue(StoryboardSegue&, QObject*) {}
 
 void ViewController::beginAppearanceTransition(bool appearing, bool animated)
 {
+    // A reversal while the opposite transition still runs: that one ends first.
+    if (m_transition != 0 && m_transition != (appearing ? 1 : -1))
+        endAppearanceTransition();
     if (appearing == m_visible || m_transition == (appearing ? 1 : -1))
         return;
     if (appearing)

@@ -9,6 +9,7 @@
 #include "platform/outside/RatingPrompt.h"
 #include "platform/ui/NoticeBar.h"
 #include "platform/ui/Storyboard.h"
+#include "platform/speech/DictationTransaction.h"  // KLRecognizer.h needs it whole
 #include "services/KLRecognizer.h"
 #include "services/KLTranslator.h"
 
