@@ -60,6 +60,8 @@ void TranslatingTest::useEditionWithService(const QString& edition)
 
 KLViewController* TranslatingTest::showMainScreen()
 {
+    // An empty pair: a pair the store kept from an earlier case must not be translated on appearance.
+    setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"));
     auto* screen = qobject_cast<KLViewController*>(Storyboard::main()->instantiateInitialViewController());
     if (!screen)
         return nullptr;
@@ -68,6 +70,8 @@ KLViewController* TranslatingTest::showMainScreen()
     stack->setRootViewController(screen);
     m_windows.emplace_back(stack);
     stack->show();
+    // Appearance has run (and with it the check for a changed text) before the test sets its pair.
+    waitFor([screen] { return screen->isVisible(); });
     QTest::qWait(20);
     screen->setNoInternet(false);
     return screen;

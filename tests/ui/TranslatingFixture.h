@@ -16,7 +16,7 @@ protected:
 
     // The edition's configuration with the service pointed at the loopback server.
     void useEditionWithService(const QString& edition);
-    // The main scene in a window; appearance has run and the network monitor reads online.
+    // The main scene in a window on an empty pair; appearance has run and the network monitor reads online.
     KLViewController* showMainScreen();
     // The editing scene presented over `main` by the edit button of that side; null when none opened.
     KLViewController* openEditingScene(KLViewController* main, int sideTag);
