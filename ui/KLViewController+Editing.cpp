@@ -60,8 +60,11 @@ void KLViewController::connectTextInputAndTranslating()
         textView->installEventFilter(this);
         connect(textView, &QTextEdit::textChanged, this, [this, textView] {
             // Only the user's own changes reach the delegate call, not the text the screen sets.
-            if (m_userEditedTextView == textView)
+            // One call per user event: what the call itself writes into the views is the screen's own.
+            if (m_userEditedTextView == textView) {
+                m_userEditedTextView = nullptr;
                 textViewDidChange(textView);
+            }
         });
     }
     root->installEventFilter(this);
