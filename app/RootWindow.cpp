@@ -6,7 +6,13 @@
 #include "platform/ui/ScreenStack.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
+#include "model/KLNode.h"
+#include "model/KLNodeManager.h"
+#include "platform/Scheduler.h"
+#include "ui/KLViewController.h"
 #include "ui/ScreenClasses.h"
+
+#include <QApplication>
 
 #include <QLabel>
 #include <QMainWindow>
@@ -29,5 +35,24 @@ QWidget* makeRootWindow()
         missing->resize(480, 120);
     }
     window->resize(Device::isPad() ? QSize(1024, 720) : QSize(420, 780));
+
+    // tools/render-screenshot: a sample pair on the first screen, saved as a picture, then the app quits.
+    const QString screenshot = qEnvironmentVariable("DRAGOMAN_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        Scheduler::after(0.5, window, [window, stack, screenshot] {
+            KLNode* node = KLNodeManager::sharedInstance()->node();
+            node->setCodeL1(QStringLiteral("en_GB"));
+            node->setCodeL2(QStringLiteral("fr_FR"));
+            node->setText1(QStringLiteral("Where is the nearest train station?"));
+            node->setText2(QStringLiteral("Où se trouve la gare la plus proche ?"));
+            if (auto* screen = qobject_cast<KLViewController*>(stack->rootViewController()))
+                screen->updateUI();
+            Scheduler::after(0.5, window, [window, screenshot] {
+                if (!window->grab().save(screenshot))
+                    qCWarning(lcApp) << "could not write" << screenshot;
+                QApplication::quit();
+            });
+        });
+    }
     return window;
 }
