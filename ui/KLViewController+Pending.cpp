@@ -2,19 +2,11 @@
 // other concerns (translating, text input, languages, listening, rating). Until those are built they do nothing.
 #include "ui/KLViewController.h"
 
-void KLViewController::translate(QObject*) {}
-void KLViewController::prepareForNewNode(QObject*) {}
 void KLViewController::addOneFingerSwipeUpGestureRecognizer() {}
 void KLViewController::addOneFingerSwipeDownGestureRecognizer() {}
-void KLViewController::txtL1TapRecognized() {}
 void KLViewController::segueToLanguageTableView(QObject*) {}
-void KLViewController::keyboardWillShow() {}
-void KLViewController::keyboardWillHide() {}
-void KLViewController::observeValueForKeyPath(const QString&, const QVariant&, const QVariant&) {}
 bool KLViewController::hasTheAppBeenUpgraded() { return false; }
 void KLViewController::blurredSegueToRatingViewController(QObject*) {}
 
 void KLViewController::recognizer(KLRecognizer*, const std::optional<QString>&) {}
 void KLViewController::recognizer(KLRecognizer*, const SpeechError&, const std::optional<QString>&) {}
-void KLViewController::translator(KLTranslator*, const std::optional<QString>&) {}
-void KLViewController::translator(KLTranslator*, const GoogleTranslateAPIError&) {}

@@ -56,6 +56,9 @@ void KLViewController::viewDidLoad()
         setUpMainScene();
     else if (sceneTag() == 2)
         setUpEditingScene();
+
+    // Translating and text input: the controls' actions and the text views' delegate calls.
+    connectTextInputAndTranslating();
 }
 
 void KLViewController::setUpMainScene()
@@ -226,5 +229,6 @@ void KLViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
     if (segue.identifier == QLatin1String("Settings")) {
     }
     if (segue.identifier == QLatin1String("Second")) {
+        prepareEditingScene(segue, sender);
     }
 }

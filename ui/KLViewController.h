@@ -3,6 +3,7 @@
 #include "model/KLNodeManager.h"
 #include "platform/Reachability.h"
 #include "platform/audio/SoundPlayer.h"
+#include "platform/ui/KeyboardNotification.h"
 #include "platform/speech/DictationTransaction.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SegmentedControl.h"
@@ -114,6 +115,30 @@ public:
     virtual void observeValueForKeyPath(const QString& keyPath, const QVariant& oldValue, const QVariant& newValue);
     virtual bool hasTheAppBeenUpgraded();
     virtual void blurredSegueToRatingViewController(QObject* sender);
+
+    // ---- translating: the request, its answer, a fresh pair, the editing scene's end, the active side
+    void done(QObject* sender);
+    void startTranslationWithAnimation();
+    void endTranslationWithAnimation();
+    void switchToL1();
+    void switchToL2();
+    void switchLanguages(QObject* sender);
+
+    // ---- text input, keyboard and the way into the editing scene
+    void cleanTextInput();
+    static QString removeExtraSpaces(const QString& text);
+    // The text without blanks and tabs at either end; line breaks stay.
+    static QString trimmingBlanksAndTabs(const QString& text);
+    // Positions and lengths count UTF-16 code units, as the text views do.
+    void insertString(const QString& text, QTextEdit* textView);
+    void textViewDidChange(QTextEdit* textView);
+    // Asked before a change the user makes to the range (location, length); answers whether it may happen.
+    bool textView(QTextEdit* textView, int location, int length, const QString& replacementText);
+    void moveTextViewForKeyboard(const KeyboardNotification& notification, bool up);
+    void dismissKeyboard(QObject* sender);
+    // A touch on the root view outside its controls.
+    void touchesBegan();
+    void segueToEditingView(QObject* sender);
 
     // KLRecognizerDelegate
     void recognizer(KLRecognizer* recognizer, const std::optional<QString>& results) override;
@@ -234,6 +259,15 @@ private:
     QPointer<QTextEdit> m_movableTextView;
     QRect m_originalTextViewFrame;
     QList<QMetaObject::Connection> m_notificationConnections;
+    // ---- translating and text input
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void connectTextInputAndTranslating();
+    void prepareEditingScene(StoryboardSegue& segue, QObject* sender);
+    void endEditing();
+    std::optional<QString> m_textSentForTranslation;
+    QPointer<QTextEdit> m_userEditedTextView;  // the view a user's key or input-method event is changing now
+    QPointer<QTextEdit> m_shortenedTextView;  // the view the keyboard rule has shortened, until it is restored
+    QPointer<QObject> m_keyboardAnimation;
     bool m_observesLinguist = false;
 };
 

@@ -1,0 +1,37 @@
+#pragma once
+// The real conversation screen (no recorded operations) on the real storyboard, with a loopback server
+// standing in for the translation service: it answers every text with "<target>:<text>".
+#include "ScreenFixture.h"
+#include "support/LoopbackHttpServer.h"
+
+#include <QMessageBox>
+#include <QStringList>
+#include <memory>
+#include <ostream>
+
+class TranslatingTest : public ScreenTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The edition's configuration with the service pointed at the loopback server.
+    void useEditionWithService(const QString& edition);
+    // The main scene in a window on an empty pair; appearance has run and the network monitor reads online.
+    KLViewController* showMainScreen();
+    // The editing scene presented over `main` by the edit button of that side; null when none opened.
+    KLViewController* openEditingScene(KLViewController* main, int sideTag);
+
+    // The texts that reached the service, in order.
+    QStringList sentTexts() const;
+    // The message texts of the alerts open on a screen (title and message joined by " | "); closes them.
+    static QStringList takeAlerts(const KLViewController* screen);
+    static QString localized(const char* key);
+    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+
+    std::unique_ptr<LoopbackHttpServer> service;
+    // Answer for the next requests; by default a translation of the sent text.
+    std::function<LoopbackHttpServer::Response(const QString& text, const QString& target)> answer;
+};
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -1,0 +1,196 @@
+// Text input: the typed text into the pair, dictated text at the caret, the text views' delegate calls,
+// the keyboard rule and the closing of the keyboard.
+#include "ui/KLViewController.h"
+
+#include "app/Edition.h"
+#include "model/KLNode.h"
+#include "model/KLNodeManager.h"
+
+#include <QApplication>
+#include <QInputMethod>
+#include <QPropertyAnimation>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <algorithm>
+
+namespace {
+// The tab and every space separator; line breaks are not blanks.
+bool isBlankOrTab(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
+
+bool isBlankTabOrLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return isBlankOrTab(c) || (u >= 0x0A && u <= 0x0D) || u == 0x85 || c.category() == QChar::Separator_Line
+           || c.category() == QChar::Separator_Paragraph;
+}
+
+template <typename Predicate>
+QString trimming(const QString& text, Predicate inSet)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && inSet(text.at(start)))
+        ++start;
+    while (end > start && inSet(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+}
+
+QString KLViewController::trimmingBlanksAndTabs(const QString& text) { return trimming(text, isBlankOrTab); }
+
+void KLViewController::cleanTextInput()
+{
+    if (!m_txtL1)
+        return;
+    const QString trimmed = trimmingBlanksAndTabs(m_txtL1->toPlainText());
+    if (trimmed != m_txtL1->toPlainText())
+        m_txtL1->setPlainText(trimmed);
+    if (m_nodeManager && m_nodeManager->node())
+        m_nodeManager->node()->setText1(m_txtL1->toPlainText());
+}
+
+QString KLViewController::removeExtraSpaces(const QString& text)
+{
+    static const QRegularExpression runOfSpaces(QStringLiteral("[ ]+"));
+    QString collapsed = text;
+    collapsed.replace(runOfSpaces, QStringLiteral(" "));
+    return trimming(collapsed, isBlankTabOrLineBreak);
+}
+
+void KLViewController::insertString(const QString& text, QTextEdit* textView)
+{
+    if (!textView)
+        return;
+    const QString current = textView->toPlainText();
+    if (current.isEmpty()) {
+        textView->setPlainText(text);
+    } else {
+        const QTextCursor selection = textView->textCursor();
+        const int caret = std::clamp(selection.selectionStart(), 0, int(current.size()));
+        const int length = selection.selectionEnd() - selection.selectionStart();
+        // The selected characters are not replaced: they follow the inserted text.
+        const QString joined = current.left(caret) + QLatin1Char(' ') + text + QLatin1Char(' ') + current.mid(caret);
+        const QString result = removeExtraSpaces(joined);
+        textView->setPlainText(result);
+        const int size = int(result.size());
+        int start = std::min(caret + int(text.size()) + 1, size);
+        // Never between the two halves of a character outside the basic plane.
+        if (start > 0 && start < size && result.at(start - 1).isHighSurrogate() && result.at(start).isLowSurrogate())
+            ++start;
+        const int end = std::min(start + std::max(length, 0), size);
+        QTextCursor cursor(textView->document());
+        cursor.setPosition(start);
+        cursor.setPosition(end, QTextCursor::KeepAnchor);
+        textView->setTextCursor(cursor);
+        textView->ensureCursorVisible();
+    }
+    textView->updateGeometry();
+    textView->update();
+}
+
+void KLViewController::textViewDidChange(QTextEdit* textView)
+{
+    KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
+    if (!textView)
+        return;
+    if (Edition::isAnyOf({"JW", "YD"}) && node) {
+        if (textView == m_txtL1)
+            node->setText1(textView->toPlainText());
+        else if (textView == m_txtL2)
+            node->setText2(textView->toPlainText());
+    } else if (Edition::is("QX")) {
+        if (textView == m_txtL1 && textView->toPlainText() == QString())
+            prepareForNewNode(nullptr);
+    }
+}
+
+bool KLViewController::textView(QTextEdit*, int, int, const QString& replacementText)
+{
+    if (Edition::isAnyOf({"QX", "WF"}) && replacementText == QLatin1String("\n"))
+        done(m_btnTranslate);
+    return true;
+}
+
+void KLViewController::keyboardWillShow()
+{
+    moveTextViewForKeyboard(KeyboardNotification::fromInputMethod(QGuiApplication::inputMethod()), true);
+}
+
+void KLViewController::keyboardWillHide()
+{
+    moveTextViewForKeyboard(KeyboardNotification::fromInputMethod(QGuiApplication::inputMethod()), false);
+}
+
+void KLViewController::moveTextViewForKeyboard(const KeyboardNotification& notification, bool up)
+{
+    QWidget* root = view();
+    QTextEdit* target = up ? m_activeTextView.data() : m_shortenedTextView.data();
+    if (!root || !target)
+        return;
+    QRect frame;
+    if (up) {
+        // An input method that does not know where its keyboard is shortens nothing.
+        if (notification.endFrame.isEmpty())
+            return;
+        const QWidget* window = root->window();
+        const QPoint keyboardOrigin = window->mapToGlobal(notification.endFrame.topLeft().toPoint());
+        const int keyboardTop = root->mapFromGlobal(keyboardOrigin).y();
+        // A view the keyboard has already shortened keeps the frame it had before the first notice.
+        if (m_shortenedTextView && m_shortenedTextView != target)
+            m_shortenedTextView->setGeometry(m_originalTextViewFrame);
+        if (m_shortenedTextView != target) {
+            m_originalTextViewFrame = target->geometry();
+            m_shortenedTextView = target;
+        }
+        const int topInRoot = root->mapFromGlobal(target->mapToGlobal(QPoint(0, 0))).y();
+        frame = m_originalTextViewFrame;
+        frame.setHeight(std::max(0, keyboardTop - topInRoot - 10));
+    } else {
+        frame = m_originalTextViewFrame;
+        m_shortenedTextView = nullptr;
+    }
+    if (m_keyboardAnimation)
+        delete m_keyboardAnimation.data();
+    auto* animation = new QPropertyAnimation(target, "geometry", target);
+    animation->setObjectName(QStringLiteral("ResizeForKeyboard"));
+    animation->setDuration(std::max(0, int(notification.duration * 1000)));
+    animation->setEasingCurve(notification.curve);
+    animation->setStartValue(target->geometry());
+    animation->setEndValue(frame);
+    m_keyboardAnimation = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void KLViewController::endEditing()
+{
+    QWidget* root = view();
+    QWidget* focus = QApplication::focusWidget();
+    if (root && focus && (focus == root || root->isAncestorOf(focus)))
+        focus->clearFocus();
+    if (QInputMethod* inputMethod = QGuiApplication::inputMethod(); inputMethod && inputMethod->isVisible())
+        inputMethod->hide();
+}
+
+void KLViewController::dismissKeyboard(QObject*)
+{
+    if (!Edition::isAnyOf({"DM", "WF"}))
+        endEditing();
+    KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
+    if (sceneTag() == 1 && Edition::isAnyOf({"HN", "ZE", "DM", "QX", "WF"})) {
+        cleanTextInput();
+        if (node && m_txtL1)
+            node->setText1(m_txtL1->toPlainText());
+    }
+    if (sceneTag() == 2 && !Edition::is("QX") && node && m_txtL2)
+        node->setText2(m_txtL2->toPlainText());
+}
+
+void KLViewController::touchesBegan()
+{
+    if (Edition::is("WF"))
+        return;
+    dismissKeyboard(nullptr);
+    if (!Edition::is("QX") && m_nodeManager)
+        m_nodeManager->saveNodes();
+}

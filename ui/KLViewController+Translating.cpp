@@ -1,0 +1,317 @@
+// Translating on the screen: the request, its answer into the current pair, a fresh pair, the target-language
+// observation of the editing scene, the end of the editing scene, and showing the active side.
+#include "ui/KLViewController.h"
+
+#include "app/Edition.h"
+#include "model/KLLinguist.h"
+#include "model/KLNode.h"
+#include "model/KLNodeManager.h"
+#include "platform/Log.h"
+#include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
+#include "platform/outside/RatingPrompt.h"
+#include "platform/ui/Animations.h"
+#include "platform/ui/FlipTransition.h"
+#include "platform/ui/GenieTransition.h"
+#include "platform/ui/Outlets.h"
+#include "platform/ui/Popover.h"
+
+#include <QAbstractItemModel>
+#include <QPalette>
+
+namespace {
+// A widget's frame in the coordinates of `target`; an empty rectangle for an absent widget.
+QRect frameIn(const QWidget* target, const QWidget* widget)
+{
+    if (!target || !widget)
+        return {};
+    return QRect(target->mapFromGlobal(widget->mapToGlobal(QPoint(0, 0))), widget->size());
+}
+
+std::optional<QString> textOf(const QTextEdit* view)
+{
+    return view ? std::optional<QString>(view->toPlainText()) : std::nullopt;
+}
+
+void setHidden(QWidget* widget, bool hidden)
+{
+    if (widget)
+        widget->setHidden(hidden);
+}
+
+void setEnabled(QWidget* widget, bool enabled)
+{
+    if (widget)
+        widget->setEnabled(enabled);
+}
+}
+
+void KLViewController::translate(QObject* sender)
+{
+    if (Edition::isAnyOf({"HN", "JW"}) && m_textActionsPopover)
+        m_textActionsPopover->dismiss();
+    if (!Edition::isAnyOf({"DM", "QX"}))
+        playSoundEffect(QStringLiteral("buttonPress"));
+    endEditing();
+    // Writing the trimmed text into the pair is what tells the translator that the text changed.
+    if (!Edition::is("GZ"))
+        cleanTextInput();
+
+    if (!(m_translator && m_translator->canPerformTranslation())) {
+        switchToL2();
+        return;
+    }
+    if (m_noInternet) {
+        alertWithMessage(QStringLiteral("NoInternetDetail"), QStringLiteral("Error"));
+        return;
+    }
+    KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
+    const std::optional<QString> text1 = node ? node->text1() : std::nullopt;
+    if (!text1 || text1->isEmpty()) {
+        if (sender)
+            alertWithMessage(QStringLiteral("EmptyTextMessage"), QStringLiteral("EmptyText"));
+        return;
+    }
+
+    if (Edition::is("DM"))
+        startTranslationWithAnimation();
+    m_translator->setDelegate(this);
+    showNotificationWithMessage(QStringLiteral("Translating"));
+    m_textSentForTranslation = text1;
+    KLLanguage* from = node->l1();
+    KLLanguage* to = node->l2();
+    if (Edition::is("GZ") && node->activeLanguage() && node->activeLanguage() == node->l2())
+        std::swap(from, to);
+    m_translator->translate(text1, from, to);
+    // Edition QX reports its usage events (text size, then "L1-L2") here once those events are built.
+}
+
+void KLViewController::translator(KLTranslator*, const std::optional<QString>& results)
+{
+    dismissNotification();
+    KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
+
+    // A reply for a source text the user has changed since it was sent is not that text's translation.
+    if (!Edition::is("GZ") && m_txtL1 && m_textSentForTranslation && m_txtL1->toPlainText() != *m_textSentForTranslation) {
+        qCInfo(lcUi) << "a translation arrived for a source text that has changed since; it is not stored";
+        if (Edition::is("DM") && m_txtL1) {
+            Animations::setAlpha(m_txtL1, 0.0);
+            m_txtL1->show();
+            showWithAnimation(m_txtL1, 0.8);
+        }
+        return;
+    }
+
+    if (!Edition::is("GZ") && m_nodeManager)
+        m_nodeManager->updateNodeWithText1(textOf(m_txtL1), results);
+
+    if (Edition::is("QX") && UserDefaults::standard().boolForKey(QStringLiteral("shouldSpeakAutomatically"))) {
+        node = m_nodeManager ? m_nodeManager->node() : nullptr;
+        if (m_synthesizer && node)
+            m_synthesizer->speakText(node->text2().value_or(QString()), node->l2());
+    }
+
+    if (Edition::is("GZ") && m_nodeManager && node) {
+        const bool fromL2 = node->activeLanguage() && node->activeLanguage() == node->l2();
+        KLLanguage* l1 = fromL2 ? node->l2() : node->l1();
+        KLLanguage* l2 = fromL2 ? node->l1() : node->l2();
+        m_nodeManager->updateNodeWithText1(node->text1(), results, l1, l2);
+        if (m_synthesizer)
+            m_synthesizer->speakText(results.value_or(QString()), m_nodeManager->node()->l2());
+        if (m_tblMessages) {
+            m_tblMessages->reset();
+            // An empty conversation has no last row to scroll to.
+            const int rows = int(m_nodeManager->messages().size());
+            QAbstractItemModel* model = m_tblMessages->model();
+            if (model && rows > 0 && rows <= model->rowCount())
+                m_tblMessages->scrollTo(model->index(rows - 1, 0), QAbstractItemView::PositionAtTop);
+        }
+    }
+
+    // After the store's observers, which raise the flag when the texts change. A reply without a translation
+    // leaves it raised, so the user can ask again.
+    if (m_translator && results)
+        m_translator->setCanPerformTranslation(false);
+    updateUI();
+    switchToL2();
+}
+
+void KLViewController::translator(KLTranslator*, const GoogleTranslateAPIError& error)
+{
+    dismissNotification();
+    alertWithMessage(error.localizedDescription, QStringLiteral("Error"));
+    if (Edition::is("DM") && m_txtL1) {
+        Animations::setAlpha(m_txtL1, 0.0);
+        m_txtL1->show();
+        showWithAnimation(m_txtL1, 0.8);
+    }
+}
+
+void KLViewController::prepareForNewNode(QObject*)
+{
+    if (m_translator)
+        m_translator->setCanPerformTranslation(true);
+    if (m_nodeManager)
+        m_nodeManager->createNewNode();
+    updateUIFromNode();
+}
+
+void KLViewController::observeValueForKeyPath(const QString& keyPath, const QVariant& oldValue, const QVariant&)
+{
+    if (keyPath != QLatin1String("l2.coreName") || !m_linguist)
+        return;
+    KLLanguage* l2 = m_linguist->l2();
+    const QString newName = l2 ? l2->coreName() : QString();
+    if (newName == oldValue.toString())
+        return;
+    if (m_translator)
+        m_translator->setCanPerformTranslation(true);
+    if (m_nodeManager && m_nodeManager->node())
+        m_nodeManager->node()->setCodeL2(l2 ? l2->code() : QString());
+    translate(nullptr);
+}
+
+void KLViewController::done(QObject* sender)
+{
+    const int senderTag = Outlets::tag(sender);
+    if (Edition::isAnyOf({"JW", "YD", "PY", "GZ"}) && m_nodeManager) {
+        m_nodeManager->updateNodeWithText1(textOf(m_txtL1), textOf(m_txtL2));
+        m_nodeManager->setShouldCreateNewNode(true);
+    }
+    if (Edition::isAnyOf({"HN", "ZE"})) {
+        if (m_nodeManager && m_nodeManager->node())
+            m_nodeManager->updateNodeWithText1(m_nodeManager->node()->text1(), textOf(m_txtL2));
+        switchToL1();
+    }
+    if (Edition::isAnyOf({"DM", "QX"}) && senderTag == 1) {
+        if (m_txtL1)
+            m_txtL1->setPlainText(trimmingBlanksAndTabs(m_txtL1->toPlainText()));
+        if (m_nodeManager)
+            m_nodeManager->updateNodeWithText1(textOf(m_txtL1), textOf(m_txtL2));
+    }
+    if (Edition::is("WF") && senderTag == 1) {
+        if (m_txtL1)
+            m_txtL1->setPlainText(trimmingBlanksAndTabs(m_txtL1->toPlainText()));
+        if (m_nodeManager && m_nodeManager->node())
+            m_nodeManager->updateNodeWithText1(textOf(m_txtL1), m_nodeManager->node()->text2());
+    }
+    if (Edition::is("JW"))
+        prepareForNewNode(sender);
+    if (Edition::isAnyOf({"JW", "YD"}) && sceneTag() == 2 && m_observesLinguist && m_linguist) {
+        m_linguist->removeObserversOwnedBy(this);
+        m_observesLinguist = false;
+    }
+    dismissViewControllerAnimated(true, [] { RatingPrompt::shared().userDidSignificantEvent(true); });
+}
+
+void KLViewController::startTranslationWithAnimation()
+{
+    QWidget* root = view();
+    if (!root || !m_txtL1)
+        return;
+    if (!m_movableTextView) {
+        auto* copy = new QTextEdit(root);
+        copy->setObjectName(QStringLiteral("movableTextView"));
+        copy->setGeometry(frameIn(root, m_txtL1));
+        copy->setPlainText(m_txtL1->toPlainText());
+        copy->setFont(m_txtL1->font());
+        QPalette palette = copy->palette();
+        palette.setColor(QPalette::Text, m_txtL1->palette().color(QPalette::Text));
+        palette.setColor(QPalette::Base, Qt::transparent);
+        copy->setPalette(palette);
+        copy->setTextColor(m_txtL1->palette().color(QPalette::Text));
+        copy->setAlignment(Qt::AlignLeft);
+        copy->setFrameShape(QFrame::NoFrame);
+        copy->setStyleSheet(QStringLiteral("background: transparent;"));
+        copy->setReadOnly(true);
+        m_movableTextView = copy;
+    }
+    m_txtL1->hide();
+    setHidden(m_txtL2, true);
+    m_movableTextView->show();
+    m_movableTextView->raise();
+    m_movableTextView->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPointer<KLViewController> self(this);
+    QPointer<QTextEdit> copy(m_movableTextView);
+    GenieTransition::shrink(m_movableTextView, 1.0, frameIn(root, m_endRectImage), GenieTransition::Top, [self, copy] {
+        if (copy) {
+            copy->hide();
+            copy->deleteLater();
+        }
+        if (self)
+            self->m_movableTextView = nullptr;
+    });
+}
+
+void KLViewController::endTranslationWithAnimation()
+{
+    if (!m_txtL2)
+        return;
+    m_txtL2->show();
+    QPointer<KLViewController> self(this);
+    GenieTransition::expand(m_txtL2, 2.0, frameIn(m_txtL2->parentWidget(), m_startRectImage), GenieTransition::Bottom, [self] {
+        if (!self || !self->m_txtL1)
+            return;
+        Animations::setAlpha(self->m_txtL1, 0.0);
+        self->m_txtL1->show();
+        self->showWithAnimation(self->m_txtL1, 0.8);
+    });
+}
+
+void KLViewController::switchToL1()
+{
+    if (m_nodeManager && m_nodeManager->node())
+        m_nodeManager->node()->setActiveComponent(1);
+    if (!Edition::isAnyOf({"JW", "YD"}))
+        return;
+    m_activeTextView = m_txtL1;
+    setHidden(m_txtL1, false);
+    setHidden(m_txtL2, true);
+    setEnabled(m_btnTranslate, true);
+    setHidden(m_btnL2Name, true);
+    setEnabled(m_btnListenInAccessory, true);
+    QPointer<QTextEdit> txtL2(m_txtL2);
+    FlipTransition::transition(m_viewContainer, 1.0, FlipTransition::Option::FlipFromBottom, [txtL2] {
+        if (txtL2)
+            txtL2->raise();
+    });
+}
+
+void KLViewController::switchToL2()
+{
+    if (m_nodeManager && m_nodeManager->node())
+        m_nodeManager->node()->setActiveComponent(2);
+    if (Edition::isAnyOf({"JW", "YD"})) {
+        if (m_languageSwitcher) {
+            m_languageSwitcher->show();
+            m_languageSwitcher->setSelectedSegmentIndex(1);
+        }
+        m_activeTextView = m_txtL2;
+        setHidden(m_txtL1, true);
+        setHidden(m_txtL2, false);
+        setEnabled(m_btnTranslate, false);
+        setHidden(m_btnL2Name, false);
+        setEnabled(m_btnListenInAccessory, false);
+        QPointer<QTextEdit> txtL1(m_txtL1);
+        FlipTransition::transition(m_viewContainer, 1.0, FlipTransition::Option::FlipFromTop, [txtL1] {
+            if (txtL1)
+                txtL1->raise();
+        });
+    } else if (Edition::isAnyOf({"HN", "ZE"})) {
+        performSegueWithIdentifier(QStringLiteral("Second"), nullptr);
+    } else if (Edition::is("DM")) {
+        Scheduler::after(0.2, this, [this] { endTranslationWithAnimation(); });
+    }
+}
+
+void KLViewController::switchLanguages(QObject* sender)
+{
+    SegmentedControl* control = qobject_cast<SegmentedControl*>(sender);
+    if (!control)
+        control = m_languageSwitcher;
+    if (control && control->selectedSegmentIndex() != 0)
+        switchToL2();
+    else
+        switchToL1();
+    handleSpeechButtonsVisibility();
+}
