@@ -29,8 +29,13 @@ Reachability::Reachability(const QString& hostAndPort, QObject* parent) : QObjec
     connect(&m_probeTimer, &QTimer::timeout, this, &Reachability::probe);
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, [this] {
-        if (m_socket)
+        // The attempt is given up, and the next probe may start.
+        if (m_socket) {
+            m_socket->disconnect(this);
             m_socket->abort();
+            m_socket->deleteLater();
+            m_socket = nullptr;
+        }
         setStatus(NotReachable);
     });
     m_status = interfaceGuess();

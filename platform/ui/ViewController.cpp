@@ -81,6 +81,9 @@ ViewController* ViewController::performSegueWithIdentifier(const QString& identi
     segue.destination = destination;
     prepareForSegue(segue, sender);
     if (segue.kind == QLatin1String("popover") && Device::isPad()) {
+        // Presented like a modal screen, so that either side can dismiss it.
+        m_presented = destination;
+        destination->m_presenting = this;
         auto* anchor = qobject_cast<QWidget*>(sender);
         Popover::present(this, destination, anchor ? anchor : m_view.data());
     } else {

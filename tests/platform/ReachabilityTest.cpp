@@ -1,0 +1,209 @@
+#include "platform/Reachability.h"
+#include "platform/UserDefaults.h"
+#include "support/TestEnvironment.h"
+#include "Eventually.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kProbeEveryMs = 150;
+
+class ReachabilityTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        Reachability::setProbeOnlyForTesting(true);
+        Reachability::setProbeIntervalForTesting(kProbeEveryMs);
+    }
+    void TearDown() override
+    {
+        Reachability::setProbeOnlyForTesting(false);
+        Reachability::setProbeIntervalForTesting(5000);
+        AppTest::TearDown();
+    }
+
+    // A port on 127.0.0.1 that nothing listens on (connections are refused).
+    static quint16 closedPort()
+    {
+        QTcpServer server;
+        server.listen(QHostAddress::LocalHost);
+        return server.serverPort();  // closed again when the server goes
+    }
+    static QString local(quint16 port) { return QStringLiteral("127.0.0.1:%1").arg(port); }
+
+    // Makes a listening server stop completing connections: its accept queue is filled and no longer served,
+    // so a new connection attempt neither succeeds nor fails.
+    void hang(QTcpServer& server)
+    {
+        server.pauseAccepting();
+        for (int i = 0; i < 8; ++i) {
+            auto filler = std::make_unique<QTcpSocket>();
+            filler->connectToHost(QHostAddress::LocalHost, server.serverPort());
+            const bool connected = filler->waitForConnected(300);
+            m_fillers.push_back(std::move(filler));
+            if (!connected)
+                return;
+        }
+        FAIL() << "the server's accept queue never filled";
+    }
+
+    std::vector<std::unique_ptr<QTcpSocket>> m_fillers;
+};
+
+TEST_F(ReachabilityTest, AProbeOfAListeningHostIsReachableAndOfARefusingHostIsNot)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const struct {
+        const char* what;
+        QString host;
+        Reachability::NetworkStatus expected;
+    } cases[] = {
+        {"listening", local(server.serverPort()), Reachability::ReachableViaWiFi},
+        {"refused", local(closedPort()), Reachability::NotReachable},
+        {"by name, refused", QStringLiteral("localhost:%1").arg(closedPort()), Reachability::NotReachable},
+        {"a name that does not resolve", QStringLiteral("host.invalid:443"), Reachability::NotReachable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reachability reachability(c.host);
+        EXPECT_TRUE(reachability.startNotifier());
+        EXPECT_FALSE(reachability.usesSystemInformation());
+        EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == c.expected, 2500);
+        QTest::qWait(3 * kProbeEveryMs);  // later probes agree
+        EXPECT_EQ(reachability.currentReachabilityStatus(), c.expected);
+    }
+}
+
+TEST_F(ReachabilityTest, EveryChangeIsReportedOnceAndOnlyChangesAreReported)
+{
+    auto server = std::make_unique<QTcpServer>();
+    ASSERT_TRUE(server->listen(QHostAddress::LocalHost));
+    const quint16 port = server->serverPort();
+    Reachability reachability(local(port));
+    QSignalSpy changed(&reachability, &Reachability::reachabilityChanged);
+    reachability.startNotifier();
+    QTest::qWait(4 * kProbeEveryMs);
+    EXPECT_EQ(reachability.currentReachabilityStatus(), Reachability::ReachableViaWiFi);
+    EXPECT_EQ(changed.count(), 0);  // a loopback host reads reachable from the start; nothing changed
+
+    server.reset();  // the host goes away
+    EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == Reachability::NotReachable, 5000);
+    QTest::qWait(4 * kProbeEveryMs);
+    EXPECT_EQ(changed.count(), 1);
+
+    server = std::make_unique<QTcpServer>();  // and comes back
+    ASSERT_TRUE(server->listen(QHostAddress::LocalHost, port));
+    EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == Reachability::ReachableViaWiFi, 5000);
+    EXPECT_EQ(changed.count(), 2);
+
+    // Stopped: no more reports.
+    reachability.stopNotifier();
+    server.reset();
+    QTest::qWait(4 * kProbeEveryMs);
+    EXPECT_EQ(changed.count(), 2);
+    EXPECT_EQ(reachability.currentReachabilityStatus(), Reachability::ReachableViaWiFi);
+}
+
+TEST_F(ReachabilityTest, AHangingProbeCountsAsUnreachableWithinItsTimeOutAndProbingGoesOn)
+{
+    QTcpServer server;
+    server.setListenBacklogSize(0);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    hang(server);
+    if (HasFatalFailure())
+        return;
+    Reachability reachability(local(server.serverPort()));
+    QSignalSpy changed(&reachability, &Reachability::reachabilityChanged);
+    QElapsedTimer clock;
+    clock.start();
+    reachability.startNotifier();
+    EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == Reachability::NotReachable, 5000);
+    EXPECT_GE(clock.elapsed(), 2500);  // it waited for its time-out, not less
+    EXPECT_LT(clock.elapsed(), 4500);
+    EXPECT_EQ(changed.count(), 1);
+
+    // The host serves again: the next probes find it.
+    m_fillers.clear();
+    server.resumeAccepting();
+    EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == Reachability::ReachableViaWiFi, 5000);
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(ReachabilityTest, EndsCleanlyWhileAProbeIsOut)
+{
+    QTcpServer server;
+    server.setListenBacklogSize(0);
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    hang(server);
+    if (HasFatalFailure())
+        return;
+    {
+        Reachability reachability(local(server.serverPort()));
+        reachability.startNotifier();
+        QTest::qWait(100);
+    }
+    auto reachability = std::make_unique<Reachability>(local(server.serverPort()));
+    QSignalSpy changed(reachability.get(), &Reachability::reachabilityChanged);
+    reachability->startNotifier();
+    reachability->stopNotifier();
+    QTest::qWait(3500);  // past the time-out of the probe that was out
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_TRUE(reachability->startNotifier());  // and it can start again
+}
+
+TEST_F(ReachabilityTest, TheWatchedHostIsTheSettingElseAPublicHost)
+{
+    EXPECT_FALSE(Reachability::defaultHost().isEmpty());
+    EXPECT_FALSE(Reachability::defaultHost().contains(QLatin1String("127.0.0.1")));
+    UserDefaults::standard().setObject(QStringLiteral("ReachabilityHost"), QStringLiteral("127.0.0.1:8443"));
+    EXPECT_EQ(Reachability::defaultHost(), QStringLiteral("127.0.0.1:8443"));
+    UserDefaults::resetForTesting(tempPath(QStringLiteral("settings.ini")));  // read back from the file
+    EXPECT_EQ(Reachability::defaultHost(), QStringLiteral("127.0.0.1:8443"));
+}
+
+// A machine without a network reads offline at once, before any probe answers. The check runs in a child
+// of this test inside a network namespace of its own, where no interface is up.
+TEST_F(ReachabilityTest, AMachineThatStartsOfflineReadsOfflineAtOnce)
+{
+    if (qEnvironmentVariableIsSet("DRAGOMAN_OFFLINE_CHILD")) {
+        Reachability reachability(QStringLiteral("www.example.org:443"));
+        EXPECT_EQ(reachability.currentReachabilityStatus(), Reachability::NotReachable);
+        QSignalSpy changed(&reachability, &Reachability::reachabilityChanged);
+        reachability.startNotifier();
+        EXPECT_EQ(reachability.currentReachabilityStatus(), Reachability::NotReachable);
+        QTest::qWait(4 * kProbeEveryMs);
+        EXPECT_EQ(reachability.currentReachabilityStatus(), Reachability::NotReachable);
+        EXPECT_EQ(changed.count(), 0);
+        return;
+    }
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QStringLiteral("true")});
+    if (!probe.waitForFinished(5000) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
+        GTEST_SKIP() << "no network namespace can be made here";
+
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DRAGOMAN_OFFLINE_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QCoreApplication::applicationFilePath(),
+                                            QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()))});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+}  // namespace
