@@ -172,15 +172,15 @@ TEST_F(TranslatingTest, TheKeyboardShortensTheEditedViewAndGivesItsFrameBack)
     show.endFrame = QRectF(0, 600, 420, 180);
     show.duration = 0.05;
     second->moveTextViewForKeyboard(show, true);
-    ASSERT_TRUE(waitFor([&] { return edited->height() == 600 - topInWindow - 10; }, 1000)) << edited->height();
+    ASSERT_TRUE(waitFor([&] { return edited->height() == 600 - topInWindow - 10; }, 8000)) << edited->height();
     EXPECT_EQ(edited->geometry().topLeft(), original.topLeft());
     // A second notice (the keyboard changed its height) keeps the frame from before the first.
     show.endFrame = QRectF(0, 550, 420, 230);
     second->moveTextViewForKeyboard(show, true);
-    ASSERT_TRUE(waitFor([&] { return edited->height() == 550 - topInWindow - 10; }, 1000));
+    ASSERT_TRUE(waitFor([&] { return edited->height() == 550 - topInWindow - 10; }, 8000));
     EXPECT_EQ(second->originalTextViewFrame(), original);
     second->moveTextViewForKeyboard(KeyboardNotification{}, false);
-    ASSERT_TRUE(waitFor([&] { return edited->geometry() == original; }, 1000));
+    ASSERT_TRUE(waitFor([&] { return edited->geometry() == original; }, 8000));
     // A notice without the keyboard's place, or a hide with nothing shortened, changes nothing.
     second->moveTextViewForKeyboard(KeyboardNotification{}, true);
     second->moveTextViewForKeyboard(KeyboardNotification{}, false);

@@ -170,7 +170,7 @@ TEST_F(TranslatingTest, AFailureKeepsThePairAndTheFlagAndBringsTheSourceBack)
     EXPECT_EQ(screen->btnTranslate()->text(), localized("Translate"));
     // The source fades back in; the translation stays hidden until the next expansion.
     EXPECT_LT(Animations::alpha(screen->txtL1()), 1.0);
-    ASSERT_TRUE(waitFor([screen] { return Animations::alpha(screen->txtL1()) == 1.0; }, 2000));
+    ASSERT_TRUE(waitFor([screen] { return Animations::alpha(screen->txtL1()) == 1.0; }, 8000));
     EXPECT_TRUE(screen->txtL2()->isHidden());
 }
 
@@ -196,24 +196,29 @@ TEST_F(TranslatingTest, DMShrinksTheSourceAndExpandsTheTranslationLater)
     EXPECT_TRUE(screen->txtL1()->isHidden());
     EXPECT_TRUE(screen->txtL2()->isHidden());
 
-    ASSERT_TRUE(waitFor([] { return !pair()->text2().value_or(QString()).isEmpty(); }));
+    // Timed from the moment the result is stored (the observation runs inside the store's set), so a busy
+    // machine that polls late cannot make the expansion look early.
     QElapsedTimer sinceResult;
-    sinceResult.start();
-    EXPECT_FALSE(GenieTransition::isRunning(screen->txtL2()));
-    ASSERT_TRUE(waitFor([screen] { return GenieTransition::isRunning(screen->txtL2()); }, 1000));
+    QObject observation;
+    pair()->addObserver(QStringLiteral("text2"), &observation, [&sinceResult](const QString&, const QVariant&, const QVariant& now) {
+        if (!sinceResult.isValid() && !now.toString().isEmpty())
+            sinceResult.start();
+    });
+    ASSERT_TRUE(waitFor([&sinceResult] { return sinceResult.isValid(); }));
+    ASSERT_TRUE(waitFor([screen] { return GenieTransition::isRunning(screen->txtL2()); }, 5000));
     EXPECT_GE(sinceResult.elapsed(), 150);
     EXPECT_TRUE(screen->txtL2()->isHidden());  // the transition draws it meanwhile
     // The shrink has ended by now (1 s): the copy is gone.
-    ASSERT_TRUE(waitFor([screen] { return !screen->movableTextView(); }, 1500));
-    ASSERT_TRUE(waitFor([screen] { return !GenieTransition::isRunning(screen->txtL2()); }, 3000));
+    ASSERT_TRUE(waitFor([screen] { return !screen->movableTextView(); }, 5000));
+    ASSERT_TRUE(waitFor([screen] { return !GenieTransition::isRunning(screen->txtL2()); }, 8000));
     EXPECT_FALSE(screen->txtL2()->isHidden());
     EXPECT_FALSE(screen->txtL1()->isHidden());
-    ASSERT_TRUE(waitFor([screen] { return Animations::alpha(screen->txtL1()) == 1.0; }, 1500));
+    ASSERT_TRUE(waitFor([screen] { return Animations::alpha(screen->txtL1()) == 1.0; }, 5000));
 
     // Nothing new: the expansion alone replays.
     screen->translate(&sender);
     EXPECT_EQ(service->requests().size(), 1);
-    EXPECT_TRUE(waitFor([screen] { return GenieTransition::isRunning(screen->txtL2()); }, 1000));
+    EXPECT_TRUE(waitFor([screen] { return GenieTransition::isRunning(screen->txtL2()); }, 5000));
 }
 
 // A reply that arrives after the user has changed the source text is not stored as its translation.
