@@ -80,6 +80,14 @@ void KLViewController::awakeFromNib()
     CONNECT(QWidget, viewHeader);
     CONNECT(QWidget, viewHelper);
 #undef CONNECT
+    // The text views hide while a translation animates over them: their panels keep their shape meanwhile.
+    for (QTextEdit* text : {m_txtL1.data(), m_txtL2.data()}) {
+        if (!text)
+            continue;
+        QSizePolicy policy = text->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        text->setSizePolicy(policy);
+    }
     // The outlet collection: image views named volumeUnit…, in the order of their tags.
     m_volumeUnits.clear();
     if (root) {
