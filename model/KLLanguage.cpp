@@ -7,18 +7,36 @@ QString stringValue(const QVariantMap& entry, const char* key)
     return v.typeId() == QMetaType::QString ? v.toString() : QString();
 }
 
+// The property-list Boolean reading of any value: a number is true unless zero; a text is true when, after
+// blanks, a sign and leading zeros, it starts with Y, T or a digit 1-9 ("YES", "true", "1", "0.5" is false).
 bool boolValue(const QVariantMap& entry, const char* key)
 {
     const QVariant v = entry.value(QLatin1String(key));
-    if (v.typeId() == QMetaType::Bool)
+    switch (v.typeId()) {
+    case QMetaType::Bool:
         return v.toBool();
-    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
+    case QMetaType::Int:
+    case QMetaType::LongLong:
         return v.toLongLong() != 0;
-    if (v.typeId() == QMetaType::QString) {
-        const QString s = v.toString().trimmed().toLower();
-        return s == QLatin1String("yes") || s == QLatin1String("true") || (s.toInt() != 0);
+    case QMetaType::Double:
+        return v.toDouble() != 0.0;
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        qsizetype i = 0;
+        while (i < s.size() && s.at(i).isSpace())
+            ++i;
+        if (i < s.size() && (s.at(i) == QLatin1Char('+') || s.at(i) == QLatin1Char('-')))
+            ++i;
+        while (i < s.size() && s.at(i) == QLatin1Char('0'))
+            ++i;
+        if (i == s.size())
+            return false;
+        const QChar c = s.at(i).toUpper();
+        return c == QLatin1Char('Y') || c == QLatin1Char('T') || (c >= QLatin1Char('1') && c <= QLatin1Char('9'));
     }
-    return false;
+    default:
+        return false;
+    }
 }
 }
 

@@ -56,6 +56,38 @@ TEST_F(KLLinguistCatalogueTest, DerivesSimpleNamesIdentifiersAndCapabilities)
     }
 }
 
+TEST_F(KLLinguistCatalogueTest, TranslatorFlagTakesTheBooleanReadingOfItsValue)
+{
+    const struct {
+        QVariant value;
+        bool translates;
+    } cases[] = {
+        {QVariant(), false},  // missing
+        {true, true},
+        {false, false},
+        {qint64(1), true},
+        {qint64(0), false},
+        {1.0, true},  // <real>1</real>
+        {0.0, false},
+        {QStringLiteral("YES"), true},
+        {QStringLiteral("Y"), true},
+        {QStringLiteral("t"), true},
+        {QStringLiteral(" 007"), true},
+        {QStringLiteral("-1"), true},
+        {QStringLiteral("NO"), false},
+        {QStringLiteral("0"), false},
+        {QStringLiteral("0.5"), false},
+        {QStringLiteral(""), false},
+    };
+    for (const auto& c : cases) {
+        QVariantMap entry = languageEntry(QStringLiteral("fr_FR"), QStringLiteral("French"));
+        entry.remove(QStringLiteral("Translator"));
+        if (c.value.isValid())
+            entry.insert(QStringLiteral("Translator"), c.value);
+        EXPECT_EQ(KLLanguage(entry).hasTranslationCapability(), c.translates) << c.value.toString().toStdString();
+    }
+}
+
 QVariantList sampleCatalogue()
 {
     return {
