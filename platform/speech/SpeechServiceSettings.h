@@ -9,7 +9,7 @@ QString host();
 // The scheme word of a TLS session address (setting SpeechServiceTLSScheme), and that of a plain one.
 QString tlsScheme();
 QString plainScheme();
-// Where recognition requests go when set (setting SpeechServiceBaseURL, http or https): tests point it at a
-// loopback server. Empty: the session's own host and port.
+// Where recognition requests go when set (setting SpeechServiceBaseURL, https, or http to this machine only):
+// tests point it at a loopback server. Empty: the session's own host and port.
 QUrl baseUrlOverride();
 }

@@ -130,6 +130,29 @@ TEST_F(SpeechClientTest, SessionsAreRefusedForMissingPartsBadKeysAndOtherSchemes
     EXPECT_EQ(session->applicationId(), QStringLiteral("my-app"));
 }
 
+TEST_F(SpeechClientTest, TheKeyGoesInClearOnlyToThisMachine)
+{
+    struct Case {
+        const char* base;
+        const char* url;
+    };
+    const std::vector<Case> cases{
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://localhost:9", "http://localhost:9"},
+        {"https://gateway.example", "https://gateway.example"},
+        // Plain http to another machine would carry the key in clear: the session's own address is used.
+        {"http://gateway.example:8080", "https://speech.example:443"},
+        {"ftp://127.0.0.1", "https://speech.example:443"},
+        {"", "https://speech.example:443"},
+    };
+    const auto session = SpeechSession::open(QUrl(QStringLiteral("https://app@speech.example:443")), QLatin1String(kKey));
+    ASSERT_TRUE(session);
+    for (const Case& c : cases) {
+        UserDefaults::standard().setObject(QStringLiteral("SpeechServiceBaseURL"), QString::fromLatin1(c.base));
+        EXPECT_EQ(session->serviceUrl().toString(), QLatin1String(c.url)) << c.base;
+    }
+}
+
 TEST_F(SpeechClientTest, EarconsTakeOnlySixteenKilohertzMonoSixteenBit)
 {
     const QString sounds = TestEnvironment::sourceResources() + QStringLiteral("/sounds/");
