@@ -177,6 +177,8 @@ void DictationTransaction::send()
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("X-Goog-Api-Key", m_session->credential());
     request.setTransferTimeout(m_session->transferTimeoutMs());
+    // The key rides in a header: it goes to the session's host and nowhere else.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_reply = m_session->network()->post(request, body);
     connect(m_reply, &QNetworkReply::finished, this, &DictationTransaction::handleReply);
 }

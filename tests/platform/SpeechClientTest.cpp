@@ -308,6 +308,25 @@ TEST_F(SpeechClientTest, ServiceFailuresAndEmptyAnswersEndTheTransaction)
     }
 }
 
+TEST_F(SpeechClientTest, ARedirectIsNotFollowedWithTheKey)
+{
+    LoopbackHttpServer elsewhere;
+    ASSERT_TRUE(elsewhere.listen());
+    elsewhere.setHandler([](const LoopbackHttpServer::Request&) { return transcriptReply(QStringLiteral("stolen")); });
+    LoopbackHttpServer::Response redirect;
+    redirect.status = 307;
+    redirect.body = "{}";
+    redirect.headers = {{"Location", elsewhere.baseUrl().toString().toUtf8() + "/v1/speech:recognize"}};
+    server.setHandler([&](const LoopbackHttpServer::Request&) { return redirect; });
+    ASSERT_TRUE(DictationInput::useFile(spokenWav(tempPath(), QStringLiteral("short"), QStringLiteral("Hello")), nullptr, 8.0));
+    auto session = openSession();
+    RecordingListener listener;
+    ASSERT_TRUE(session->startTransaction(QStringLiteral("dictation"), 1, QStringLiteral("en-US"), &listener));
+    ASSERT_TRUE(waitUntil([&] { return listener.ended(); }));
+    EXPECT_EQ(listener.error, QStringLiteral("Cloud transaction reported an error."));
+    EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
 TEST_F(SpeechClientTest, HangingServiceTimesOut)
 {
     LoopbackHttpServer::Response hang;

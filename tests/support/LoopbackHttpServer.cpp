@@ -78,6 +78,8 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const Response& response)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    for (const auto& [name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
     if (response.behaviour == B::DropAfterHeaders) {
         socket->write(head + response.body.left(response.body.size() / 2));

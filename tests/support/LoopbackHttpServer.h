@@ -24,6 +24,7 @@ public:
         QByteArray body;
         Behaviour behaviour = Behaviour::Answer;
         int delayMs = 0;  // answer after this long
+        QList<QPair<QByteArray, QByteArray>> headers;  // further header lines, e.g. a redirect's Location
     };
     using Handler = std::function<Response(const Request&)>;
 
