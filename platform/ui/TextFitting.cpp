@@ -1,7 +1,9 @@
 #include "platform/ui/TextFitting.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
 
@@ -9,6 +11,35 @@ namespace TextFitting {
 
 namespace {
 const char* const kBaseSize = "fitTextBasePointSize";
+// Set when the base size is in pixels: a style sheet's font-size in px leaves the font without a point size.
+const char* const kBaseInPixels = "fitTextBaseInPixels";
+
+const char* const kOwnFontSize = "fitTextOwnFontSize";
+const char* const kOwnTextAlign = "ownTextAlign";
+
+bool underStyleSheet(const QWidget* widget)
+{
+    if (qApp && !qApp->styleSheet().isEmpty())
+        return true;
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (!w->styleSheet().isEmpty())
+            return true;
+    return false;
+}
+
+// The widget's own style sheet: the fitted font size and the content alignment, each kept by its setter.
+void applyOwnStyleSheet(QWidget* widget)
+{
+    QString sheet;
+    const QString align = widget->property(kOwnTextAlign).toString();
+    if (!align.isEmpty())
+        sheet += QStringLiteral("text-align: %1;").arg(align);
+    const QString fontSize = widget->property(kOwnFontSize).toString();
+    if (!fontSize.isEmpty())
+        sheet += QStringLiteral("font-size: %1;").arg(fontSize);
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
 
 QString textOf(const QWidget* widget)
 {
@@ -24,16 +55,36 @@ void fit(QWidget* widget)
     const double base = widget->property(kBaseSize).toDouble();
     if (base <= 0)
         return;
+    const bool pixels = widget->property(kBaseInPixels).toBool();
     QFont font = widget->font();
-    font.setPointSizeF(base);
+    const auto setSize = [&font, pixels](double size) {
+        if (pixels)
+            font.setPixelSize(qRound(size));
+        else
+            font.setPointSizeF(size);
+    };
+    const double step = pixels ? 1.0 : 0.5;
+    setSize(base);
     const int room = widget->contentsRect().width() - 8;
     const QString text = textOf(widget);
     double size = base;
-    while (size > base / 2 && room > 0 && QFontMetrics(font).horizontalAdvance(text) > room) {
-        size -= 0.5;
-        font.setPointSizeF(size);
+    while (size - step >= base / 2 && room > 0 && QFontMetrics(font).horizontalAdvance(text) > room) {
+        size -= step;
+        setSize(size);
     }
-    if (widget->font().pointSizeF() != size)
+    if (underStyleSheet(widget)) {
+        // A style sheet's font wins over setFont: the fitted size goes into the widget's own sheet instead.
+        const QString fitted = size == base ? QString()
+                                            : pixels ? QStringLiteral("%1px").arg(qRound(size))
+                                                     : QStringLiteral("%1pt").arg(size);
+        if (widget->property(kOwnFontSize).toString() != fitted) {
+            widget->setProperty(kOwnFontSize, fitted);
+            applyOwnStyleSheet(widget);
+        }
+        return;
+    }
+    const QFont current = widget->font();
+    if (pixels ? current.pixelSize() != font.pixelSize() : current.pointSizeF() != size)
         widget->setFont(font);
 }
 
@@ -54,7 +105,12 @@ void adjustFontSizeToFitWidth(QWidget* widget)
     if (!widget)
         return;
     if (!adjustsFontSizeToFitWidth(widget)) {
-        widget->setProperty(kBaseSize, widget->font().pointSizeF());
+        // The base is the size the scene gives, its style sheet included.
+        widget->ensurePolished();
+        const QFont font = widget->font();
+        const bool pixels = font.pointSizeF() <= 0;
+        widget->setProperty(kBaseInPixels, pixels);
+        widget->setProperty(kBaseSize, pixels ? double(QFontInfo(font).pixelSize()) : font.pointSizeF());
         new Fitter(widget);
     }
     fit(widget);
@@ -68,7 +124,8 @@ void setContentHorizontalAlignment(QWidget* button, int alignment)
         return;
     button->setProperty("contentHorizontalAlignment", alignment);
     const char* align = (alignment & Qt::AlignRight) ? "right" : (alignment & Qt::AlignLeft) ? "left" : "center";
-    button->setStyleSheet(QStringLiteral("text-align: %1;").arg(QLatin1String(align)));
+    button->setProperty(kOwnTextAlign, QLatin1String(align));
+    applyOwnStyleSheet(button);
 }
 
 int contentHorizontalAlignment(const QWidget* button)
