@@ -96,3 +96,30 @@ TEST_F(TranslatingTest, HNAndZEOpenTheEditingSceneForTheTranslation)
 }
 
 }
+
+namespace {
+
+// The flip turns the look the container had before the switch away: its first frame is the old side.
+TEST_F(TranslatingTest, TheFlipStartsFromTheSideShownBefore)
+{
+    useEditionWithService(QStringLiteral("JW"));
+    useEdition(QStringLiteral("JW"), {{QStringLiteral("storyboards/Dragoman/Main.ui"), kFlippingScene},
+                                      {QStringLiteral("storyboards/Dragoman/Main~pad.ui"), kFlippingScene}});
+    KLViewController* screen = showMainScreen();
+    ASSERT_TRUE(screen);
+    screen->txtL1()->setPlainText(QStringLiteral("Hello"));
+    screen->txtL2()->setPlainText(QStringLiteral("Hola"));
+    QWidget* container = screen->viewContainer();
+    ASSERT_TRUE(container);
+    const QImage before = container->grab().toImage();
+
+    screen->switchToL2();
+    auto* overlay = container->findChild<QWidget*>(QStringLiteral("FlipOverlay"), Qt::FindDirectChildrenOnly);
+    ASSERT_TRUE(overlay);
+    overlay->hide();  // the container's own look after the switch
+    const QImage after = container->grab().toImage();
+    ASSERT_NE(before, after);
+    EXPECT_EQ(overlay->grab().toImage().convertToFormat(before.format()), before);
+}
+
+}
