@@ -265,15 +265,19 @@ void KLViewController::switchToL1()
     if (!Edition::isAnyOf({"JW", "YD"}))
         return;
     m_activeTextView = m_txtL1;
-    setHidden(m_txtL1, false);
-    setHidden(m_txtL2, true);
-    setEnabled(m_btnTranslate, true);
-    setHidden(m_btnL2Name, true);
-    setEnabled(m_btnListenInAccessory, true);
-    QPointer<QTextEdit> txtL2(m_txtL2);
-    FlipTransition::transition(m_viewContainer, 1.0, FlipTransition::Option::FlipFromBottom, [txtL2] {
-        if (txtL2)
-            txtL2->raise();
+    // The changes run as the flip's first step, so that the flip turns the old look away (a snapshot taken
+    // after them would show the new side on both faces). The step runs at once.
+    QPointer<KLViewController> self(this);
+    FlipTransition::transition(m_viewContainer, 1.0, FlipTransition::Option::FlipFromBottom, [self] {
+        if (!self)
+            return;
+        setHidden(self->m_txtL1, false);
+        setHidden(self->m_txtL2, true);
+        setEnabled(self->m_btnTranslate, true);
+        setHidden(self->m_btnL2Name, true);
+        setEnabled(self->m_btnListenInAccessory, true);
+        if (self->m_txtL2)
+            self->m_txtL2->raise();
     });
 }
 
@@ -287,15 +291,18 @@ void KLViewController::switchToL2()
             m_languageSwitcher->setSelectedSegmentIndex(1);
         }
         m_activeTextView = m_txtL2;
-        setHidden(m_txtL1, true);
-        setHidden(m_txtL2, false);
-        setEnabled(m_btnTranslate, false);
-        setHidden(m_btnL2Name, false);
-        setEnabled(m_btnListenInAccessory, false);
-        QPointer<QTextEdit> txtL1(m_txtL1);
-        FlipTransition::transition(m_viewContainer, 1.0, FlipTransition::Option::FlipFromTop, [txtL1] {
-            if (txtL1)
-                txtL1->raise();
+        // As in switchToL1: the changes are the flip's first step, which runs at once.
+        QPointer<KLViewController> self(this);
+        FlipTransition::transition(m_viewContainer, 1.0, FlipTransition::Option::FlipFromTop, [self] {
+            if (!self)
+                return;
+            setHidden(self->m_txtL1, true);
+            setHidden(self->m_txtL2, false);
+            setEnabled(self->m_btnTranslate, false);
+            setHidden(self->m_btnL2Name, false);
+            setEnabled(self->m_btnListenInAccessory, false);
+            if (self->m_txtL1)
+                self->m_txtL1->raise();
         });
     } else if (Edition::isAnyOf({"HN", "ZE"})) {
         performSegueWithIdentifier(QStringLiteral("Second"), nullptr);
