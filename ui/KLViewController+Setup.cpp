@@ -203,13 +203,19 @@ void KLViewController::observeNotifications()
 {
     stopObservingNotifications();
     QInputMethod* inputMethod = QGuiApplication::inputMethod();
-    if (inputMethod)
-        m_notificationConnections << connect(inputMethod, &QInputMethod::visibleChanged, this, [this, inputMethod] {
-            if (inputMethod->isVisible())
-                keyboardWillShow();
-            else
-                keyboardWillHide();
-        });
+    if (!inputMethod)
+        return;
+    m_notificationConnections << connect(inputMethod, &QInputMethod::visibleChanged, this, [this, inputMethod] {
+        if (inputMethod->isVisible())
+            keyboardWillShow();
+        else
+            keyboardWillHide();
+    });
+    // A keyboard that settles its place after it shows, or changes height while up, announces itself again.
+    m_notificationConnections << connect(inputMethod, &QInputMethod::keyboardRectangleChanged, this, [this, inputMethod] {
+        if (inputMethod->isVisible())
+            keyboardWillShow();
+    });
 }
 
 void KLViewController::stopObservingNotifications()
