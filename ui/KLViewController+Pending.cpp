@@ -1,5 +1,5 @@
 // Operations that the screen's set-up, refresh and notices call, whose behaviour belongs to the screen's
-// other concerns (translating, text input, languages, listening, rating). Until those are built they do nothing.
+// other concerns (languages, listening, rating). Until those are built they do nothing.
 #include "ui/KLViewController.h"
 
 void KLViewController::addOneFingerSwipeUpGestureRecognizer() {}
