@@ -116,14 +116,7 @@ BENCHMARK(BM_TranslatorWholeTranslation)->Unit(benchmark::kMicrosecond)->MinTime
 // A bundle of the source resources with a small translation-code map, and a private settings file.
 void prepareWorld(const QString& root)
 {
-    const QDir source(TestEnvironment::sourceResources());
-    QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString from = it.next();
-        const QString to = QDir(root).filePath(source.relativeFilePath(from));
-        QDir().mkpath(QFileInfo(to).path());
-        QFile::copy(from, to);
-    }
+    TestEnvironment::copySourceResourcesTo(root);
     QFile map(QDir(root).filePath(QStringLiteral("GoogleTranslateAPILang.map")));
     map.remove();
     if (map.open(QIODevice::WriteOnly))

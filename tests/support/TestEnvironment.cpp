@@ -45,6 +45,18 @@ QString TestEnvironment::dataPath(const QString& relative)
     return relative.isEmpty() ? QStringLiteral(DRAGOMAN_TEST_DATA) : QDir(QStringLiteral(DRAGOMAN_TEST_DATA)).filePath(relative);
 }
 
+void TestEnvironment::copySourceResourcesTo(const QString& root)
+{
+    const QDir source(sourceResources());
+    QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString from = it.next();
+        const QString to = QDir(root).filePath(source.relativeFilePath(from));
+        QDir().mkpath(QFileInfo(to).path());
+        QFile::copy(from, to);
+    }
+}
+
 void AppTest::SetUp()
 {
     m_temp = std::make_unique<QTemporaryDir>();
@@ -69,16 +81,8 @@ QString AppTest::makeBundle(const std::map<QString, QByteArray>& files, bool cop
 {
     const QString root = tempPath(QStringLiteral("bundle"));
     QDir().mkpath(root);
-    if (copySource) {
-        const QDir source(TestEnvironment::sourceResources());
-        QDirIterator it(source.path(), QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString from = it.next();
-            const QString to = QDir(root).filePath(source.relativeFilePath(from));
-            QDir().mkpath(QFileInfo(to).path());
-            QFile::copy(from, to);
-        }
-    }
+    if (copySource)
+        TestEnvironment::copySourceResourcesTo(root);
     for (const auto& [relative, content] : files) {
         const QString path = QDir(root).filePath(relative);
         QDir().mkpath(QFileInfo(path).path());

@@ -17,6 +17,8 @@ public:
     static QString builtResources();
     // tests/data
     static QString dataPath(const QString& relative = {});
+    // Copies the repository's resources into a folder, keeping their layout.
+    static void copySourceResourcesTo(const QString& root);
 };
 
 class AppTest : public ::testing::Test {
