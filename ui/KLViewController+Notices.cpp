@@ -25,39 +25,31 @@ QFont noticeFont()
     font.setPointSizeF(12);
     return font;
 }
+
+// White text on a coloured bar: every named style of the screen has this shape.
+std::function<NoticeStyle(NoticeStyle)> whiteOn(QColor barColor, NoticeStyle::Entrance entrance)
+{
+    return [barColor, entrance](NoticeStyle style) {
+        style.barColor = barColor;
+        style.textColor = Qt::white;
+        style.font = noticeFont();
+        style.textOffset = 1.0;
+        style.entrance = entrance;
+        return style;
+    };
+}
 }
 
 void KLViewController::statusBarNotificationStyles()
 {
     NoticeBar& bar = NoticeBar::shared();
-    bar.registerStyle(QStringLiteral("whiteOnGreen"), [](NoticeStyle style) {
-        style.barColor = QColor::fromRgbF(0.0, 1.0, 0.0);
-        style.textColor = Qt::white;
-        style.font = noticeFont();
-        style.textOffset = 1.0;
-        style.entrance = NoticeStyle::Entrance::Bounce;
-        return style;
-    });
-    bar.registerStyle(QStringLiteral("whiteOnOrange"), [](NoticeStyle style) {
-        style.barColor = QColor::fromRgbF(1.0, 0.5, 0.0);
-        style.textColor = Qt::white;
-        style.font = noticeFont();
-        style.textOffset = 1.0;
-        style.entrance = NoticeStyle::Entrance::Bounce;
-        return style;
-    });
+    bar.registerStyle(QStringLiteral("whiteOnGreen"), whiteOn(QColor::fromRgbF(0.0, 1.0, 0.0), NoticeStyle::Entrance::Bounce));
+    bar.registerStyle(QStringLiteral("whiteOnOrange"), whiteOn(QColor::fromRgbF(1.0, 0.5, 0.0), NoticeStyle::Entrance::Bounce));
 }
 
 void KLViewController::statusBarNotificationStyles(const QColor& color)
 {
-    NoticeBar::shared().registerStyle(QStringLiteral("SBStyle2"), [color](NoticeStyle style) {
-        style.barColor = color;
-        style.textColor = Qt::white;
-        style.font = noticeFont();
-        style.textOffset = 1.0;
-        style.entrance = NoticeStyle::Entrance::SlideDown;
-        return style;
-    });
+    NoticeBar::shared().registerStyle(QStringLiteral("SBStyle2"), whiteOn(color, NoticeStyle::Entrance::SlideDown));
 }
 
 void KLViewController::showNotificationWithMessage(const QString& key)

@@ -74,9 +74,9 @@ RecordingScreen* ScreenTest::load(const QString& scene)
     return screen;
 }
 
-RecordingScreen* ScreenTest::showMain()
+ViewController* ScreenTest::showInitialScene()
 {
-    auto* screen = dynamic_cast<RecordingScreen*>(Storyboard::main()->instantiateInitialViewController());
+    ViewController* screen = Storyboard::main()->instantiateInitialViewController();
     if (!screen)
         return nullptr;
     auto* stack = new ScreenStack();
@@ -86,6 +86,8 @@ RecordingScreen* ScreenTest::showMain()
     stack->show();
     return screen;
 }
+
+RecordingScreen* ScreenTest::showMain() { return dynamic_cast<RecordingScreen*>(showInitialScene()); }
 
 void ScreenTest::setPair(const QString& codeL1, const QString& codeL2, const QString& text1, const QString& text2)
 {

@@ -43,6 +43,8 @@ protected:
     RecordingScreen* load(const QString& scene);
     // The main scene shown in a window; appearance has run.
     RecordingScreen* showMain();
+    // The storyboard's first scene shown in a window of phone size, kept until the test ends; null when none loads.
+    ViewController* showInitialScene();
     void setPair(const QString& codeL1, const QString& codeL2, const QString& text1 = {}, const QString& text2 = {});
 
     QTcpServer m_probeTarget;

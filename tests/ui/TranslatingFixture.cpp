@@ -35,9 +35,10 @@ void TranslatingTest::SetUp()
     KLViewController::registerClass();
     service = std::make_unique<LoopbackHttpServer>();
     ASSERT_TRUE(service->listen());
-    answer = [](const QString& text, const QString& target) {
+    answer = [this](const QString& text, const QString& target) {
         LoopbackHttpServer::Response response;
         response.body = serviceReply(target + QLatin1Char(':') + text);
+        response.delayMs = replyDelayMs;
         return response;
     };
     service->setHandler([this](const LoopbackHttpServer::Request& request) {
@@ -62,14 +63,9 @@ KLViewController* TranslatingTest::showMainScreen()
 {
     // An empty pair: a pair the store kept from an earlier case must not be translated on appearance.
     setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"));
-    auto* screen = qobject_cast<KLViewController*>(Storyboard::main()->instantiateInitialViewController());
+    auto* screen = qobject_cast<KLViewController*>(showInitialScene());
     if (!screen)
         return nullptr;
-    auto* stack = new ScreenStack();
-    stack->resize(420, 780);
-    stack->setRootViewController(screen);
-    m_windows.emplace_back(stack);
-    stack->show();
     // Appearance has run (and with it the check for a changed text) before the test sets its pair.
     waitFor([screen] { return screen->isVisible(); });
     QTest::qWait(20);

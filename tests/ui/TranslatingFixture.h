@@ -31,6 +31,8 @@ protected:
     std::unique_ptr<LoopbackHttpServer> service;
     // Answer for the next requests; by default a translation of the sent text.
     std::function<LoopbackHttpServer::Response(const QString& text, const QString& target)> answer;
+    // How long the default answer takes.
+    int replyDelayMs = 0;
 };
 
 // Readable texts in test failures.

@@ -178,12 +178,7 @@ TEST_F(TranslatingTest, AFailureKeepsThePairAndTheFlagAndBringsTheSourceBack)
 TEST_F(TranslatingTest, DMShrinksTheSourceAndExpandsTheTranslationLater)
 {
     useEditionWithService(QStringLiteral("DM"));
-    answer = [](const QString& text, const QString& target) {
-        LoopbackHttpServer::Response response;
-        response.body = QByteArray(R"({"data":{"translations":[{"translatedText":")") + (target + QLatin1Char(':') + text).toUtf8() + "\"}]}}";
-        response.delayMs = 300;
-        return response;
-    };
+    replyDelayMs = 300;
     KLViewController* screen = showMainScreen();
     setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"));
     screen->txtL1()->setPlainText(QStringLiteral("Hello"));
@@ -225,12 +220,7 @@ TEST_F(TranslatingTest, DMShrinksTheSourceAndExpandsTheTranslationLater)
 TEST_F(TranslatingTest, ALateReplyForAnOlderSourceIsNotStored)
 {
     useEditionWithService(QStringLiteral("PY"));
-    answer = [](const QString& text, const QString& target) {
-        LoopbackHttpServer::Response response;
-        response.body = QByteArray(R"({"data":{"translations":[{"translatedText":")") + (target + QLatin1Char(':') + text).toUtf8() + "\"}]}}";
-        response.delayMs = 200;
-        return response;
-    };
+    replyDelayMs = 200;
     KLViewController* screen = showMainScreen();
     setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"));
     screen->txtL1()->setPlainText(QStringLiteral("Hello"));
