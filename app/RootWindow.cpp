@@ -1,14 +1,14 @@
 #include "app/RootWindow.h"
 
 #include "app/KLConfigurator.h"
+#include "model/KLNode.h"
+#include "model/KLNodeManager.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/Scheduler.h"
 #include "platform/ui/ScreenStack.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
-#include "model/KLNode.h"
-#include "model/KLNodeManager.h"
-#include "platform/Scheduler.h"
 #include "ui/KLViewController.h"
 #include "ui/ScreenClasses.h"
 

@@ -34,19 +34,21 @@ int main(int argc, char* argv[])
 {
     // --help and --version answer on a terminal without a display.
     std::unique_ptr<QCoreApplication> app(wantsOnlyInformation(argc, argv) ? new QCoreApplication(argc, argv)
-                                                                            : new QApplication(argc, argv));
+                                                                           : new QApplication(argc, argv));
     nameTheApplication();
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Voice and text translation."));
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption idiomOption(QStringLiteral("idiom"), QStringLiteral("Lay the screens out for a phone or a pad (default)."),
+    const QCommandLineOption idiomOption(QStringLiteral("idiom"),
+                                         QStringLiteral("Lay the screens out for a phone or a pad (default)."),
                                          QStringLiteral("phone|pad"));
     parser.addOption(idiomOption);
-    const QCommandLineOption dictationOption(QStringLiteral("dictation-input"),
-                                             QStringLiteral("Dictate from a 16 kHz mono 16-bit WAV file instead of the microphone."),
-                                             QStringLiteral("file.wav"));
+    const QCommandLineOption dictationOption(
+        QStringLiteral("dictation-input"),
+        QStringLiteral("Dictate from a 16 kHz mono 16-bit WAV file instead of the microphone."),
+        QStringLiteral("file.wav"));
     parser.addOption(dictationOption);
     parser.process(*app);
     if (parser.isSet(idiomOption) && !Device::setIdiomFromName(parser.value(idiomOption))) {

@@ -16,9 +16,9 @@ qsizetype buildEverything()
     KLLinguist::resetForTesting();
     DesktopLanguage::setPreferredLanguagesForTesting({QStringLiteral("en-GB")});
     KLLinguist* linguist = KLLinguist::sharedInstance();
-    return linguist->languages().size() + linguist->fullySupportedLanguages().size() + linguist->nonSpeechToTextLanguages().size()
-        + linguist->translationSourceLanguages().size() + linguist->translationTargetLanguages().size()
-        + linguist->TTSAndASRLanguages().size();
+    return linguist->languages().size() + linguist->fullySupportedLanguages().size()
+           + linguist->nonSpeechToTextLanguages().size() + linguist->translationSourceLanguages().size()
+           + linguist->translationTargetLanguages().size() + linguist->TTSAndASRLanguages().size();
 }
 
 void report(benchmark::State& state)
@@ -60,8 +60,9 @@ int main(int argc, char** argv)
     UserDefaults::resetForTesting(TestEnvironment::homePath() + QStringLiteral("/settings.ini"));
     Bundle::resetForTesting(TestEnvironment::builtResources(), {QStringLiteral("en")});
     // A saved pair: the measure is the catalogue, not a first launch writing settings.
-    UserDefaults::standard().setObject(QStringLiteral("UserLinguisticPreferences"),
-                                       QVariantMap{{QStringLiteral("L1"), QStringLiteral("en_GB")}, {QStringLiteral("L2"), QStringLiteral("es_ES")}});
+    UserDefaults::standard().setObject(
+        QStringLiteral("UserLinguisticPreferences"),
+        QVariantMap{{QStringLiteral("L1"), QStringLiteral("en_GB")}, {QStringLiteral("L2"), QStringLiteral("es_ES")}});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

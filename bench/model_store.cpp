@@ -43,9 +43,9 @@ std::vector<PlainRow> plainSelect(sqlite3* db)
                        "WHERE text2 IS NOT NULL AND text2 <> '' ORDER BY updateDate DESC, id DESC",
                        -1, &statement, nullptr);
     while (sqlite3_step(statement) == SQLITE_ROW)
-        rows.push_back({sqlite3_column_int64(statement, 0), column(statement, 1), column(statement, 2), column(statement, 3),
-                        column(statement, 4), sqlite3_column_int64(statement, 5), sqlite3_column_int64(statement, 6),
-                        sqlite3_column_int(statement, 7) != 0});
+        rows.push_back({sqlite3_column_int64(statement, 0), column(statement, 1), column(statement, 2),
+                        column(statement, 3), column(statement, 4), sqlite3_column_int64(statement, 5),
+                        sqlite3_column_int64(statement, 6), sqlite3_column_int(statement, 7) != 0});
     sqlite3_finalize(statement);
     return rows;
 }
@@ -96,7 +96,7 @@ void BM_NodeManager_OpenHistoryAndMessages(benchmark::State& state)
 {
     for (auto _ : state) {
         KLNodeManager::resetForTesting();
-        KLNodeManager* manager = KLNodeManager::sharedInstance();  // opens the store and lists the history
+        KLNodeManager* manager = KLNodeManager::sharedInstance(); // opens the store and lists the history
         const QList<KLMessage> bubbles = manager->messages();
         benchmark::DoNotOptimize(bubbles.size());
         if (bubbles.size() != 2 * kPairs)

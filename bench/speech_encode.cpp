@@ -14,10 +14,12 @@ QByteArray minuteOfSpeech()
     QTemporaryDir dir;
     const QString raw = dir.filePath(QStringLiteral("raw.wav"));
     const QString wav = dir.filePath(QStringLiteral("speech.wav"));
-    QProcess::execute(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), raw,
-                      QStringLiteral("Good morning. Could you tell me where the railway station is, and when the next train leaves for the city?")});
-    QProcess::execute(QStringLiteral("sox"), {raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
-                                              QStringLiteral("-b"), QStringLiteral("16"), wav});
+    QProcess::execute(QStringLiteral("espeak-ng"),
+                      {QStringLiteral("-w"), raw,
+                       QStringLiteral("Good morning. Could you tell me where the railway station is, and when the next "
+                                      "train leaves for the city?")});
+    QProcess::execute(QStringLiteral("sox"), {raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+                                              QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), wav});
     const auto contents = WavFile::read(wav);
     if (!contents || contents->pcm.isEmpty())
         return {};
@@ -42,7 +44,8 @@ void BM_EncodeMinuteOfSpeech(benchmark::State& state)
         encoded = blocks.size();
         benchmark::DoNotOptimize(blocks.constData());
     }
-    state.counters["x_realtime"] = benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["bytes"] = static_cast<double>(encoded);
 }
 BENCHMARK(BM_EncodeMinuteOfSpeech)->Unit(benchmark::kMillisecond)->UseRealTime();

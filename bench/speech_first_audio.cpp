@@ -18,8 +18,14 @@ public:
     QElapsedTimer clock;
     qint64 started = -1;
     qint64 ended = -1;
-    void speechSynthesizerDidStartSpeechUtterance(SpeechSynthesizer*, const SpeechUtterance&) override { started = clock.nsecsElapsed(); }
-    void speechSynthesizerDidFinishSpeechUtterance(SpeechSynthesizer*, const SpeechUtterance&) override { ended = clock.nsecsElapsed(); }
+    void speechSynthesizerDidStartSpeechUtterance(SpeechSynthesizer*, const SpeechUtterance&) override
+    {
+        started = clock.nsecsElapsed();
+    }
+    void speechSynthesizerDidFinishSpeechUtterance(SpeechSynthesizer*, const SpeechUtterance&) override
+    {
+        ended = clock.nsecsElapsed();
+    }
 };
 
 void waitFor(const std::function<bool()>& done)
@@ -31,7 +37,8 @@ void waitFor(const std::function<bool()>& done)
 
 void BM_FirstAudioFrame(benchmark::State& state)
 {
-    KLLanguage english(QVariantMap{{QStringLiteral("code"), QStringLiteral("en_US")}, {QStringLiteral("TTSCode"), QStringLiteral("en-US")}});
+    KLLanguage english(QVariantMap{{QStringLiteral("code"), QStringLiteral("en_US")},
+                                   {QStringLiteral("TTSCode"), QStringLiteral("en-US")}});
     double firstMs = 0, spokenMs = 0;
     for (auto _ : state) {
         KLSynthesizer synthesizer;

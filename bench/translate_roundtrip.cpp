@@ -22,7 +22,8 @@
 
 namespace {
 
-const QString kText = QStringLiteral("The quick brown fox jumps over the lazy dog & then it says: \"Hello, world?\" 1, 2, 3");
+const QString kText =
+    QStringLiteral("The quick brown fox jumps over the lazy dog & then it says: \"Hello, world?\" 1, 2, 3");
 
 LoopbackHttpServer* server()
 {
@@ -32,9 +33,10 @@ LoopbackHttpServer* server()
         const QJsonObject translation{{QStringLiteral("translatedText"),
                                        QStringLiteral("El r&aacute;pido zorro marr&oacute;n salta sobre el perro "
                                                       "perezoso &amp; luego dice: &quot;Hola, mundo?&quot; 1, 2, 3")}};
-        const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("data"),
-                                                           QJsonObject{{QStringLiteral("translations"), QJsonArray{translation}}}}})
-                                    .toJson(QJsonDocument::Compact);
+        const QByteArray body =
+            QJsonDocument(QJsonObject{{QStringLiteral("data"),
+                                       QJsonObject{{QStringLiteral("translations"), QJsonArray{translation}}}}})
+                .toJson(QJsonDocument::Compact);
         loopback->setHandler([body](const LoopbackHttpServer::Request&) {
             LoopbackHttpServer::Response r;
             r.body = body;
@@ -91,8 +93,8 @@ void BM_BareNetworkPost(benchmark::State& state)
     QNetworkAccessManager manager;
     QUrl url = server()->baseUrl();
     url.setPath(QLatin1String(GoogleTranslateAPI::kPath));
-    const QByteArray body = GoogleTranslateAPI::requestBody(QStringLiteral("benchkey"), QStringLiteral("en"),
-                                                            QStringLiteral("es"), kText);
+    const QByteArray body =
+        GoogleTranslateAPI::requestBody(QStringLiteral("benchkey"), QStringLiteral("en"), QStringLiteral("es"), kText);
     for (auto _ : state) {
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));

@@ -10,7 +10,10 @@ QStringList& preferredOverride()
 }
 
 bool isScript(const QString& part) { return part.size() == 4 && part.at(0).isLetter(); }
-bool isRegion(const QString& part) { return (part.size() == 2 && part.at(0).isLetter()) || (part.size() == 3 && part.at(0).isDigit()); }
+bool isRegion(const QString& part)
+{
+    return (part.size() == 2 && part.at(0).isLetter()) || (part.size() == 3 && part.at(0).isDigit());
+}
 }
 
 namespace DesktopLanguage {
@@ -45,8 +48,10 @@ QString identifierFor(const QString& tag)
         language = QStringLiteral("fil");
 
     if (language == QLatin1String("zh") || language == QLatin1String("cmn")) {
-        const bool traditional = script == QLatin1String("hant")
-            || (script.isEmpty() && (region == QLatin1String("TW") || region == QLatin1String("HK") || region == QLatin1String("MO")));
+        const bool traditional =
+            script == QLatin1String("hant")
+            || (script.isEmpty()
+                && (region == QLatin1String("TW") || region == QLatin1String("HK") || region == QLatin1String("MO")));
         return traditional ? QStringLiteral("zh-Hant") : QStringLiteral("zh-Hans");
     }
     if (language == QLatin1String("no") || language == QLatin1String("nb"))

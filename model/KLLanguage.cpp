@@ -50,8 +50,7 @@ KLLanguage::KLLanguage(const QVariantMap& entry)
       m_hasTranslationCapability(boolValue(entry, "Translator")),
       m_hasAsrKey(entry.value(QStringLiteral("ASRCode")).typeId() == QMetaType::QString),
       m_hasTtsKey(entry.value(QStringLiteral("TTSCode")).typeId() == QMetaType::QString)
-{
-}
+{}
 
 QString KLLanguage::simpleName() const
 {

@@ -4,9 +4,9 @@
 #include "app/KLConfigurator.h"
 #include "model/DesktopLanguage.h"
 #include "platform/Bundle.h"
-#include "platform/PropertyList.h"
 #include "platform/LanguageDetector.h"
 #include "platform/Log.h"
+#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 
 #include <QCollator>
@@ -29,8 +29,9 @@ std::unique_ptr<KLLinguist>& instance()
 // The fields that observers may reach through "l1." and "l2.".
 const QStringList& languageFields()
 {
-    static const QStringList fields{QStringLiteral("code"), QStringLiteral("asrCode"), QStringLiteral("ttsCode"),
-                                    QStringLiteral("name"), QStringLiteral("coreName"), QStringLiteral("nativeName"),
+    static const QStringList fields{QStringLiteral("code"),       QStringLiteral("asrCode"),
+                                    QStringLiteral("ttsCode"),    QStringLiteral("name"),
+                                    QStringLiteral("coreName"),   QStringLiteral("nativeName"),
                                     QStringLiteral("simpleName"), QStringLiteral("appleLocaleIdentifier")};
     return fields;
 }
@@ -65,7 +66,8 @@ void sortByKey(QList<KLLanguage*>& languages, const QStringList& keys, const QCo
     keyed.reserve(static_cast<size_t>(languages.size()));
     for (qsizetype i = 0; i < languages.size(); ++i)
         keyed.emplace_back(collator.sortKey(keys.at(i)), languages.at(i));
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
     for (size_t i = 0; i < keyed.size(); ++i)
         languages[static_cast<qsizetype>(i)] = keyed[i].second;
 }
@@ -113,7 +115,8 @@ void KLLinguist::loadCatalogue()
     }
     const PropertyList::Result read = PropertyList::readFile(path);
     if (!read.value || read.value->typeId() != QMetaType::QVariantList) {
-        qCWarning(lcModel) << "language catalogue unreadable:" << (read.value ? QStringLiteral("its root is not an array") : read.error);
+        qCWarning(lcModel) << "language catalogue unreadable:"
+                           << (read.value ? QStringLiteral("its root is not an array") : read.error);
         return;
     }
     const QVariantList entries = read.value->toList();
@@ -138,7 +141,7 @@ QList<KLLanguage*> KLLinguist::languages()
         list.reserve(static_cast<qsizetype>(m_catalogue.size()));
         for (const auto& language : m_catalogue) {
             list.append(language.get());
-            m_byCode.insert(language->code(), language.get());  // a later entry with the same code wins
+            m_byCode.insert(language->code(), language.get()); // a later entry with the same code wins
         }
         m_languages = list;
     }
@@ -156,13 +159,15 @@ KLLanguage* KLLinguist::languageForCode(const QString& code)
 QList<KLLanguage*> KLLinguist::fullySupportedLanguages()
 {
     if (!m_fullySupported) {
-        const bool simplifiedChineseDesktop = DesktopLanguage::firstPreferredIdentifier().contains(QLatin1String("zh-Hans"));
+        const bool simplifiedChineseDesktop =
+            DesktopLanguage::firstPreferredIdentifier().contains(QLatin1String("zh-Hans"));
         QList<KLLanguage*> list;
         QStringList keys;
         for (KLLanguage* language : languages()) {
             if (!language->hasSpeechToTextCapability())
                 continue;
-            if (simplifiedChineseDesktop && (language->code() == QLatin1String("zh_TW") || language->code() == QLatin1String("zh_HK")))
+            if (simplifiedChineseDesktop
+                && (language->code() == QLatin1String("zh_TW") || language->code() == QLatin1String("zh_HK")))
                 continue;
             list.append(language);
             keys.append(language->coreName());
@@ -222,7 +227,8 @@ QVariantMap KLLinguist::dictionaryFromLanguage(const KLLanguage* language) const
 {
     if (!language)
         return {};
-    return {{QStringLiteral("CodeLang"), language->code()}, {QStringLiteral("localizedCoreName"), localizedCoreName(language)}};
+    return {{QStringLiteral("CodeLang"), language->code()},
+            {QStringLiteral("localizedCoreName"), localizedCoreName(language)}};
 }
 
 QString KLLinguist::localizedCoreName(const KLLanguage* language) const
@@ -339,7 +345,8 @@ void KLLinguist::repairMissingLanguages()
         return;
     bool changed = false;
     if (!l1()) {
-        qCWarning(lcModel) << "saved language 1" << m_preferences.value(kL1).toString() << "is not in the catalogue; using the default";
+        qCWarning(lcModel) << "saved language 1" << m_preferences.value(kL1).toString()
+                           << "is not in the catalogue; using the default";
         m_defaultLanguage1 = defaultLanguageForLanguageType(1);
         if (m_defaultLanguage1) {
             m_preferences.insert(kL1, m_defaultLanguage1->code());
@@ -347,7 +354,8 @@ void KLLinguist::repairMissingLanguages()
         }
     }
     if (!l2()) {
-        qCWarning(lcModel) << "saved language 2" << m_preferences.value(kL2).toString() << "is not in the catalogue; using the default";
+        qCWarning(lcModel) << "saved language 2" << m_preferences.value(kL2).toString()
+                           << "is not in the catalogue; using the default";
         KLLanguage* first = l1();
         const bool english = first && first->coreName() == QLatin1String("English");
         if (KLLanguage* fallback = languageForCode(english ? QStringLiteral("es_ES") : QStringLiteral("en_GB"))) {

@@ -5,7 +5,8 @@
 // One bubble of the conversation: a text and its side (1: written in the current language 1, 0: the other).
 class KLMessage {
 public:
-    KLMessage(std::optional<QString> message, int authorType) : m_message(std::move(message)), m_authorType(authorType) {}
+    KLMessage(std::optional<QString> message, int authorType) : m_message(std::move(message)), m_authorType(authorType)
+    {}
 
     const std::optional<QString>& message() const { return m_message; }
     void setMessage(std::optional<QString> message) { m_message = std::move(message); }

@@ -49,7 +49,8 @@ KLNodeManager* KLNodeManager::sharedInstance()
 void KLNodeManager::resetForTesting() { instance().reset(); }
 
 KLNodeManager::KLNodeManager()
-    : m_configurator(KLConfigurator::sharedInstance()), m_linguist(KLLinguist::sharedInstance())
+    : m_configurator(KLConfigurator::sharedInstance()),
+      m_linguist(KLLinguist::sharedInstance())
 {
     m_persistenceMethod = Edition::isAnyOf({"QX", "WF", "GZ", "JW"}) ? 1 : 4;
     openStack();
@@ -68,7 +69,8 @@ void KLNodeManager::openStack()
     auto store = std::make_unique<ObjectStore>(ObjectStore::defaultPath());
     QString error;
     if (!store->open(&error)) {
-        qCWarning(lcModel).noquote() << "Unresolved error" << error << "- the history store" << store->path() << "is not available";
+        qCWarning(lcModel).noquote() << "Unresolved error" << error << "- the history store" << store->path()
+                                     << "is not available";
         store.reset();
     }
     m_context = new NodeContext(std::move(store), this);
@@ -119,8 +121,8 @@ void KLNodeManager::updateNodeWithText1(const std::optional<QString>& text1, con
     updateNodeWithText1(text1, text2, m_node->l1(), m_node->l2());
 }
 
-void KLNodeManager::updateNodeWithText1(const std::optional<QString>& text1, const std::optional<QString>& text2, KLLanguage* l1,
-                                        KLLanguage* l2)
+void KLNodeManager::updateNodeWithText1(const std::optional<QString>& text1, const std::optional<QString>& text2,
+                                        KLLanguage* l1, KLLanguage* l2)
 {
     const bool replacing = m_shouldCreateNewNode;
     if (replacing) {
@@ -146,8 +148,10 @@ bool KLNodeManager::node(const KLNode* a, const KLNode* b)
     if (!a || !b)
         return false;
     auto equal = [](const std::optional<QString>& x, const std::optional<QString>& y) { return x && y && *x == *y; };
-    const QString a1 = coreNameOf(a->l1()), b1 = coreNameOf(b->l1()), a2 = coreNameOf(a->l2()), b2 = coreNameOf(b->l2());
-    return equal(a->text1(), b->text1()) && equal(a->text2(), b->text2()) && !a1.isNull() && a1 == b1 && !a2.isNull() && a2 == b2;
+    const QString a1 = coreNameOf(a->l1()), b1 = coreNameOf(b->l1()), a2 = coreNameOf(a->l2()),
+                  b2 = coreNameOf(b->l2());
+    return equal(a->text1(), b->text1()) && equal(a->text2(), b->text2()) && !a1.isNull() && a1 == b1 && !a2.isNull()
+           && a2 == b2;
 }
 
 void KLNodeManager::saveCurrentNode()
@@ -194,9 +198,10 @@ void KLNodeManager::startNodeObserving()
         });
     KLTranslator* translator = KLTranslator::sharedInstance();
     for (const char* key : {"text1", "text2", "codeL1", "codeL2"})
-        m_node->addObserver(QLatin1String(key), translator, [translator](const QString& k, const QVariant& o, const QVariant& n) {
-            translator->observeValueForKeyPath(k, o, n);
-        });
+        m_node->addObserver(QLatin1String(key), translator,
+                            [translator](const QString& k, const QVariant& o, const QVariant& n) {
+                                translator->observeValueForKeyPath(k, o, n);
+                            });
 }
 
 void KLNodeManager::deleteNodeObserving()

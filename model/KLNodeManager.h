@@ -31,7 +31,8 @@ public:
     void createNewNode();
     // Stores the texts and the pair's own languages in the current pair (after a new pair, when one is due).
     void updateNodeWithText1(const std::optional<QString>& text1, const std::optional<QString>& text2);
-    void updateNodeWithText1(const std::optional<QString>& text1, const std::optional<QString>& text2, KLLanguage* l1, KLLanguage* l2);
+    void updateNodeWithText1(const std::optional<QString>& text1, const std::optional<QString>& text2, KLLanguage* l1,
+                             KLLanguage* l2);
     bool shouldCreateNewNode() const { return m_shouldCreateNewNode; }
     void setShouldCreateNewNode(bool value) { m_shouldCreateNewNode = value; }
     // Pair equality: equal texts (absent equals nothing) and equal core names of both languages.

@@ -9,7 +9,10 @@ namespace {
 bool hasTranslation(const KLNode* node) { return node->text2() && !node->text2()->isEmpty(); }
 }
 
-NodeContext::NodeContext(std::unique_ptr<ObjectStore> store, QObject* parent) : QObject(parent), m_store(std::move(store)) {}
+NodeContext::NodeContext(std::unique_ptr<ObjectStore> store, QObject* parent)
+    : QObject(parent),
+      m_store(std::move(store))
+{}
 
 NodeContext::~NodeContext() = default;
 
@@ -83,8 +86,10 @@ std::optional<QList<KLNode*>> NodeContext::fetchTranslated(bool ascending, QStri
             nodes.append(node), seen.insert(node);
     nodes.removeIf([](const KLNode* node) { return !hasTranslation(node); });
     std::stable_sort(nodes.begin(), nodes.end(), [ascending](const KLNode* a, const KLNode* b) {
-        const qint64 ta = a->updateDate().isValid() ? a->updateDate().toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-        const qint64 tb = b->updateDate().isValid() ? b->updateDate().toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        const qint64 ta =
+            a->updateDate().isValid() ? a->updateDate().toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        const qint64 tb =
+            b->updateDate().isValid() ? b->updateDate().toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
         return ascending ? ta < tb : ta > tb;
     });
     return nodes;

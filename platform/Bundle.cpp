@@ -82,12 +82,14 @@ QVariantMap Bundle::infoDictionary() const
 {
     if (!m_info) {
         const QString path = pathForResource(QStringLiteral("Info"), QStringLiteral("plist"));
-        const PropertyList::Result read = path.isEmpty() ? PropertyList::Result{std::nullopt, QStringLiteral("Info.plist is missing")}
-                                                         : PropertyList::readFile(path);
+        const PropertyList::Result read =
+            path.isEmpty() ? PropertyList::Result{std::nullopt, QStringLiteral("Info.plist is missing")}
+                           : PropertyList::readFile(path);
         if (read.value && read.value->typeId() == QMetaType::QVariantMap) {
             m_info = read.value->toMap();
         } else {
-            qCWarning(lcPlatform) << "bundle information unreadable:" << (read.error.isEmpty() ? QStringLiteral("root is not a dictionary") : read.error);
+            qCWarning(lcPlatform) << "bundle information unreadable:"
+                                  << (read.error.isEmpty() ? QStringLiteral("root is not a dictionary") : read.error);
             m_info = QVariantMap{};
         }
     }
@@ -115,7 +117,8 @@ QStringList Bundle::preferredLocalizations() const
     const QStringList ui = m_languagesOverride.isEmpty() ? QLocale().uiLanguages() : m_languagesOverride;
     for (const QString& lang : ui)
         for (const QString& candidate : lprojCandidates(lang))
-            if (!out.contains(candidate) && QFileInfo(QDir(m_resourcePath).filePath(candidate + QStringLiteral(".lproj"))).isDir())
+            if (!out.contains(candidate)
+                && QFileInfo(QDir(m_resourcePath).filePath(candidate + QStringLiteral(".lproj"))).isDir())
                 out << candidate;
     for (const QString& fallback : {QStringLiteral("en"), QStringLiteral("Base")})
         if (!out.contains(fallback))
@@ -131,13 +134,16 @@ const QVariantMap& Bundle::stringTable(const QString& language, const QString& t
     if (it != m_tables.end())
         return *it;
     QVariantMap entries;
-    const QString path = QDir(m_resourcePath).filePath(language + QStringLiteral(".lproj/") + table + QStringLiteral(".strings"));
+    const QString path =
+        QDir(m_resourcePath).filePath(language + QStringLiteral(".lproj/") + table + QStringLiteral(".strings"));
     if (QFileInfo::exists(path)) {
         const PropertyList::Result read = PropertyList::readFile(path);
         if (read.value && read.value->typeId() == QMetaType::QVariantMap)
             entries = read.value->toMap();
         else
-            qCWarning(lcPlatform) << "string table unreadable:" << (read.error.isEmpty() ? path + QStringLiteral(": root is not a dictionary") : read.error);
+            qCWarning(lcPlatform) << "string table unreadable:"
+                                  << (read.error.isEmpty() ? path + QStringLiteral(": root is not a dictionary")
+                                                           : read.error);
     }
     return *m_tables.insert(cacheKey, entries);
 }

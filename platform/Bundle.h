@@ -38,5 +38,5 @@ private:
     QStringList m_languagesOverride;
     mutable std::optional<QVariantMap> m_info;
     mutable std::optional<QStringList> m_localizations;
-    mutable QHash<QString, QVariantMap> m_tables;  // "<lang>/<table>" → entries; empty when missing
+    mutable QHash<QString, QVariantMap> m_tables; // "<lang>/<table>" → entries; empty when missing
 };

@@ -6,7 +6,7 @@
 
 namespace {
 const char* const kIdiomKey = "deviceIdiom";
-std::optional<Device::Idiom> g_override;  // from --idiom, for this run only
+std::optional<Device::Idiom> g_override; // from --idiom, for this run only
 }
 
 Device::Idiom Device::idiom()
@@ -16,10 +16,7 @@ Device::Idiom Device::idiom()
     return UserDefaults::standard().stringForKey(kIdiomKey) == QLatin1String("phone") ? Idiom::Phone : Idiom::Pad;
 }
 
-void Device::setIdiom(Idiom idiom)
-{
-    g_override = idiom;
-}
+void Device::setIdiom(Idiom idiom) { g_override = idiom; }
 
 bool Device::setIdiomFromName(const QString& name)
 {

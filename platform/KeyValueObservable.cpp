@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-KeyValueObservable::Token KeyValueObservable::addObserver(const QString& keyPath, const QObject* owner, Callback callback)
+KeyValueObservable::Token KeyValueObservable::addObserver(const QString& keyPath, const QObject* owner,
+                                                          Callback callback)
 {
     const Token token = m_nextToken++;
     m_observations.push_back({token, keyPath, owner, owner != nullptr, std::move(callback)});
@@ -34,10 +35,11 @@ void KeyValueObservable::notifyObservers(const QString& keyPath, const QVariant&
         if (o.keyPath == keyPath)
             tokens.push_back(o.token);
     for (Token token : tokens) {
-        const auto it = std::find_if(m_observations.begin(), m_observations.end(), [token](const Observation& o) { return o.token == token; });
+        const auto it = std::find_if(m_observations.begin(), m_observations.end(),
+                                     [token](const Observation& o) { return o.token == token; });
         if (it == m_observations.end() || (it->hasOwner && !it->owner))
             continue;
-        const Callback callback = it->callback;  // the observation may go away during the call
+        const Callback callback = it->callback; // the observation may go away during the call
         callback(keyPath, oldValue, newValue);
     }
 }

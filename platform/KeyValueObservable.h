@@ -1,6 +1,6 @@
 #pragma once
-#include <QPointer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <functional>

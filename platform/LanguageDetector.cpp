@@ -10,7 +10,8 @@ QString languageOfText(const QString& text)
         return {};
     const QByteArray utf8 = text.toUtf8();
     bool reliable = false;
-    const CLD2::Language language = CLD2::DetectLanguage(utf8.constData(), static_cast<int>(utf8.size()), true, &reliable);
+    const CLD2::Language language =
+        CLD2::DetectLanguage(utf8.constData(), static_cast<int>(utf8.size()), true, &reliable);
     if (language == CLD2::UNKNOWN_LANGUAGE || language == CLD2::TG_UNKNOWN_LANGUAGE)
         return {};
     return QString::fromLatin1(CLD2::LanguageCode(language));

@@ -49,15 +49,21 @@ QDateTime dateOf(const QVariant& value)
     return QDateTime::fromMSecsSinceEpoch(value.toLongLong(), Qt::UTC);
 }
 
-QString describe(const QSqlError& error) { return error.text().isEmpty() ? QStringLiteral("unknown error") : error.text(); }
+QString describe(const QSqlError& error)
+{
+    return error.text().isEmpty() ? QStringLiteral("unknown error") : error.text();
+}
 }
 
 QString ObjectStore::defaultPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("CoreDataStack.sqlite"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("CoreDataStack.sqlite"));
 }
 
-ObjectStore::ObjectStore(QString path) : m_path(std::move(path)), m_connection(QStringLiteral("ObjectStore-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+ObjectStore::ObjectStore(QString path)
+    : m_path(std::move(path)),
+      m_connection(QStringLiteral("ObjectStore-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
     // The store outlives the application object (it belongs to a process-wide instance), but Qt Sql's
     // connections do not: close at quit, while the driver is still there.
@@ -124,7 +130,9 @@ ObjectStore::Check ObjectStore::checkSchema(QString* why) const
         return Check::Unusable;
     }
     if (version > kSchemaVersion) {
-        *why = QStringLiteral("written by a newer version (schema %1, this version reads %2)").arg(version).arg(kSchemaVersion);
+        *why = QStringLiteral("written by a newer version (schema %1, this version reads %2)")
+                   .arg(version)
+                   .arg(kSchemaVersion);
         return Check::Unusable;
     }
     if (version < 1) {
@@ -145,8 +153,10 @@ ObjectStore::Check ObjectStore::checkSchema(QString* why) const
         }
     }
     // A damaged page inside an otherwise well-formed file shows here rather than at the first fetch.
-    if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next() || query.value(0).toString() != QLatin1String("ok")) {
-        *why = QStringLiteral("damaged: ") + (query.isActive() ? query.value(0).toString() : describe(query.lastError()));
+    if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next()
+        || query.value(0).toString() != QLatin1String("ok")) {
+        *why =
+            QStringLiteral("damaged: ") + (query.isActive() ? query.value(0).toString() : describe(query.lastError()));
         return Check::Unusable;
     }
     return Check::Usable;
@@ -200,8 +210,8 @@ bool ObjectStore::moveAside(const QString& why, QString* error)
             QFile::rename(side, target + QLatin1String(suffix));
     }
     m_movedAside = target;
-    qCWarning(lcPlatform).noquote() << "history store" << m_path << "cannot be read (" + why + "); it was moved to" << target
-                                    << "and a new store was started";
+    qCWarning(lcPlatform).noquote() << "history store" << m_path << "cannot be read (" + why + "); it was moved to"
+                                    << target << "and a new store was started";
     return true;
 }
 
@@ -268,7 +278,8 @@ std::optional<std::vector<NodeRecord>> ObjectStore::fetch(const QString& sql, QS
 
 std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslated(bool ascending, QString* error) const
 {
-    const QString order = ascending ? QStringLiteral(" ORDER BY updateDate ASC, id ASC") : QStringLiteral(" ORDER BY updateDate DESC, id DESC");
+    const QString order = ascending ? QStringLiteral(" ORDER BY updateDate ASC, id ASC")
+                                    : QStringLiteral(" ORDER BY updateDate DESC, id DESC");
     return fetch(QLatin1String(kSelect) + QStringLiteral(" WHERE text2 IS NOT NULL AND text2 <> ''") + order, error);
 }
 
@@ -280,8 +291,10 @@ std::optional<std::vector<qint64>> ObjectStore::fetchTranslatedIds(bool ascendin
     }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    const QString order = ascending ? QStringLiteral(" ORDER BY updateDate ASC, id ASC") : QStringLiteral(" ORDER BY updateDate DESC, id DESC");
-    if (!query.prepare(QStringLiteral("SELECT id FROM KLNode WHERE text2 IS NOT NULL AND text2 <> ''") + order) || !query.exec()) {
+    const QString order = ascending ? QStringLiteral(" ORDER BY updateDate ASC, id ASC")
+                                    : QStringLiteral(" ORDER BY updateDate DESC, id DESC");
+    if (!query.prepare(QStringLiteral("SELECT id FROM KLNode WHERE text2 IS NOT NULL AND text2 <> ''") + order)
+        || !query.exec()) {
         *error = describe(query.lastError());
         return std::nullopt;
     }
@@ -300,8 +313,8 @@ std::optional<std::vector<NodeRecord>> ObjectStore::fetchAll(QString* error) con
     return fetch(QLatin1String(kSelect) + QStringLiteral(" ORDER BY id"), error);
 }
 
-std::optional<std::vector<qint64>> ObjectStore::save(const std::vector<NodeRecord>& inserted, const std::vector<NodeRecord>& updated,
-                                                     QString* error)
+std::optional<std::vector<qint64>> ObjectStore::save(const std::vector<NodeRecord>& inserted,
+                                                     const std::vector<NodeRecord>& updated, QString* error)
 {
     if (!m_open) {
         *error = QStringLiteral("the store is not open");
@@ -329,8 +342,9 @@ std::optional<std::vector<qint64>> ObjectStore::save(const std::vector<NodeRecor
     std::vector<qint64> ids;
     if (!inserted.empty()) {
         QSqlQuery insert(db);
-        if (!insert.prepare(QStringLiteral("INSERT INTO KLNode (text1, text2, codeL1, codeL2, creationDate, updateDate, isFavorite) "
-                                           "VALUES (:text1, :text2, :codeL1, :codeL2, :creationDate, :updateDate, :isFavorite)")))
+        if (!insert.prepare(QStringLiteral(
+                "INSERT INTO KLNode (text1, text2, codeL1, codeL2, creationDate, updateDate, isFavorite) "
+                "VALUES (:text1, :text2, :codeL1, :codeL2, :creationDate, :updateDate, :isFavorite)")))
             return fail(insert.lastError());
         for (const NodeRecord& r : inserted) {
             bindValues(insert, r);
@@ -341,8 +355,9 @@ std::optional<std::vector<qint64>> ObjectStore::save(const std::vector<NodeRecor
     }
     if (!updated.empty()) {
         QSqlQuery update(db);
-        if (!update.prepare(QStringLiteral("UPDATE KLNode SET text1 = :text1, text2 = :text2, codeL1 = :codeL1, codeL2 = :codeL2, "
-                                           "creationDate = :creationDate, updateDate = :updateDate, isFavorite = :isFavorite WHERE id = :id")))
+        if (!update.prepare(QStringLiteral(
+                "UPDATE KLNode SET text1 = :text1, text2 = :text2, codeL1 = :codeL1, codeL2 = :codeL2, "
+                "creationDate = :creationDate, updateDate = :updateDate, isFavorite = :isFavorite WHERE id = :id")))
             return fail(update.lastError());
         for (const NodeRecord& r : updated) {
             bindValues(update, r);

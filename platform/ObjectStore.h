@@ -1,6 +1,6 @@
 #pragma once
-#include <QObject>
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -9,12 +9,12 @@
 // One stored translation pair: a row of the entity "KLNode". An absent text or code is NULL in the file;
 // the empty string stays the empty string.
 struct NodeRecord {
-    qint64 id = 0;  // 0 until the row exists in the file
+    qint64 id = 0; // 0 until the row exists in the file
     std::optional<QString> text1;
     std::optional<QString> text2;
     std::optional<QString> codeL1;
     std::optional<QString> codeL2;
-    QDateTime creationDate;  // invalid = NULL
+    QDateTime creationDate; // invalid = NULL
     QDateTime updateDate;
     bool isFavorite = false;
 };
@@ -52,8 +52,8 @@ public:
     std::optional<std::vector<NodeRecord>> fetchAll(QString* error) const;
     // Writes new rows and changes to existing rows in one transaction. On success the new rows' ids are
     // returned in the order of `inserted`; on failure nothing is written.
-    std::optional<std::vector<qint64>> save(const std::vector<NodeRecord>& inserted, const std::vector<NodeRecord>& updated,
-                                            QString* error);
+    std::optional<std::vector<qint64>> save(const std::vector<NodeRecord>& inserted,
+                                            const std::vector<NodeRecord>& updated, QString* error);
 
 private:
     enum class Check { Usable, Empty, Unusable };

@@ -138,7 +138,7 @@ plist_t fromVariant(const QVariant& value)
     }
 }
 
-}  // namespace
+} // namespace
 
 Result readData(const QByteArray& data)
 {
@@ -157,7 +157,8 @@ Result readData(const QByteArray& data)
     const std::unique_ptr<void, decltype(&plist_free)> owner(root, &plist_free);
     const plist_type type = root ? plist_get_node_type(root) : PLIST_NONE;
     if (type != PLIST_DICT && type != PLIST_ARRAY)
-        return {std::nullopt, QStringLiteral("malformed property list, or its root is neither a dictionary nor an array")};
+        return {std::nullopt,
+                QStringLiteral("malformed property list, or its root is neither a dictionary nor an array")};
     return {toVariant(root), {}};
 }
 

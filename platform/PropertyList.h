@@ -8,8 +8,8 @@
 namespace PropertyList {
 
 struct Result {
-    std::optional<QVariant> value;  // empty on failure
-    QString error;                  // why it failed, for the log
+    std::optional<QVariant> value; // empty on failure
+    QString error;                 // why it failed, for the log
 };
 
 // Reads a whole file. The root must be a dictionary or an array.

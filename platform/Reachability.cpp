@@ -111,13 +111,14 @@ void Reachability::followSystem()
         setStatus(NotReachable);
         return;
     }
-    setStatus(m_system->transportMedium() == QNetworkInformation::TransportMedium::Cellular ? ReachableViaWWAN : ReachableViaWiFi);
+    setStatus(m_system->transportMedium() == QNetworkInformation::TransportMedium::Cellular ? ReachableViaWWAN
+                                                                                            : ReachableViaWiFi);
 }
 
 void Reachability::probe()
 {
     if (m_socket)
-        return;  // the previous probe is still out
+        return; // the previous probe is still out
     m_socket = new QTcpSocket(this);
     connect(m_socket, &QTcpSocket::connected, this, [this] {
         m_timeout.stop();

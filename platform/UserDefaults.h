@@ -10,7 +10,7 @@ class UserDefaults {
 public:
     static UserDefaults& standard();
 
-    QVariant objectForKey(const QString& key) const;  // invalid QVariant when unset
+    QVariant objectForKey(const QString& key) const; // invalid QVariant when unset
     bool hasKey(const QString& key) const;
     QString stringForKey(const QString& key) const;
     bool boolForKey(const QString& key) const;
@@ -19,7 +19,7 @@ public:
     float floatForKey(const QString& key) const { return static_cast<float>(doubleForKey(key)); }
     QVariantMap dictionaryForKey(const QString& key) const;
     QVariantList arrayForKey(const QString& key) const;
-    QStringList stringArrayForKey(const QString& key) const;  // the string entries of an array
+    QStringList stringArrayForKey(const QString& key) const; // the string entries of an array
 
     void setObject(const QString& key, const QVariant& value);
     void setBool(const QString& key, bool value) { setObject(key, value); }

@@ -77,8 +77,8 @@ int transferTimeoutMs()
 // The translated text of a reply: data.translations[0].translatedText; nullopt when any step is missing.
 std::optional<QString> translatedText(const QJsonDocument& document)
 {
-    const QJsonArray translations = document.object().value(QLatin1String("data")).toObject()
-                                        .value(QLatin1String("translations")).toArray();
+    const QJsonArray translations =
+        document.object().value(QLatin1String("data")).toObject().value(QLatin1String("translations")).toArray();
     if (translations.isEmpty())
         return std::nullopt;
     const QJsonValue text = translations.first().toObject().value(QLatin1String("translatedText"));
@@ -90,13 +90,15 @@ std::optional<QString> translatedText(const QJsonDocument& document)
 
 GoogleTranslateAPI::GoogleTranslateAPI()
 {
-    const QString path = Bundle::main().pathForResource(QStringLiteral("GoogleTranslateAPILang"), QStringLiteral("map"));
+    const QString path =
+        Bundle::main().pathForResource(QStringLiteral("GoogleTranslateAPILang"), QStringLiteral("map"));
     QFile file(path);
     std::optional<QString> text;
     if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
         text = decodeUtf8(file.readAll());
     if (!text) {
-        qCWarning(lcServices).noquote() << QStringLiteral("Failed to load [%1]").arg(path.isEmpty() ? QStringLiteral("(null)") : path);
+        qCWarning(lcServices).noquote()
+            << QStringLiteral("Failed to load [%1]").arg(path.isEmpty() ? QStringLiteral("(null)") : path);
         text = QString();
     }
     m_langdic = parseLanguageMap(*text);
@@ -143,13 +145,15 @@ QUrl GoogleTranslateAPI::serviceUrl()
     if (!base.isEmpty()) {
         url = QUrl(base, QUrl::StrictMode);
         if (!isAcceptableBase(url)) {
-            qCWarning(lcServices) << kBaseUrlSetting << "is not an https address (or http on this machine); using the host setting";
+            qCWarning(lcServices) << kBaseUrlSetting
+                                  << "is not an https address (or http on this machine); using the host setting";
             url.clear();
         }
     }
     if (url.isEmpty()) {
         const QString host = defaults.stringForKey(kHostSetting).trimmed();
-        url = QUrl(QStringLiteral("https://") + (host.isEmpty() ? QLatin1String(kDefaultHost) : host), QUrl::StrictMode);
+        url =
+            QUrl(QStringLiteral("https://") + (host.isEmpty() ? QLatin1String(kDefaultHost) : host), QUrl::StrictMode);
         if (!isAcceptableBase(url) || !url.path().isEmpty()) {
             qCWarning(lcServices) << kHostSetting << "is not a host name; using" << kDefaultHost;
             url = QUrl(QStringLiteral("https://") + QLatin1String(kDefaultHost));
@@ -283,14 +287,17 @@ GoogleTranslateAPIError GoogleTranslateAPI::errorFromServiceReply(int status) co
     failure.kind = GoogleTranslateAPIError::Kind::Service;
     failure.httpStatus = status;
     // The service's error object: {"error": {"code": 400, "message": "API key not valid. …", …}}
-    const QJsonValue message = QJsonDocument::fromJson(m_responsebodydata).object().value(QLatin1String("error"))
-                                   .toObject().value(QLatin1String("message"));
+    const QJsonValue message = QJsonDocument::fromJson(m_responsebodydata)
+                                   .object()
+                                   .value(QLatin1String("error"))
+                                   .toObject()
+                                   .value(QLatin1String("message"));
     QString description = message.toString().trimmed();
     if (!m_apiKey.isEmpty())
-        description.replace(m_apiKey, QStringLiteral("…"));  // the key is never shown
-    failure.localizedDescription = description.isEmpty()
-                                       ? QStringLiteral("The translation service answered with an error (HTTP %1).").arg(status)
-                                       : description;
+        description.replace(m_apiKey, QStringLiteral("…")); // the key is never shown
+    failure.localizedDescription =
+        description.isEmpty() ? QStringLiteral("The translation service answered with an error (HTTP %1).").arg(status)
+                              : description;
     return failure;
 }
 

@@ -14,13 +14,13 @@ class GoogleTranslateAPI;
 // Why a translation request failed, with a text fit to show the user. Never holds the service key.
 struct GoogleTranslateAPIError {
     enum class Kind {
-        Transport,        // no connection, TLS, the connection lost mid-reply
-        TimedOut,         // nothing arrived within the transfer time-out
-        Service,          // the service answered with an HTTP error status or its error object
-        UnreadableReply,  // a successful status with a body that is not UTF-8 JSON
+        Transport,       // no connection, TLS, the connection lost mid-reply
+        TimedOut,        // nothing arrived within the transfer time-out
+        Service,         // the service answered with an HTTP error status or its error object
+        UnreadableReply, // a successful status with a body that is not UTF-8 JSON
     };
     Kind kind = Kind::Transport;
-    int httpStatus = 0;  // 0 when no status arrived
+    int httpStatus = 0; // 0 when no status arrived
     QString localizedDescription;
 };
 
@@ -91,7 +91,7 @@ private:
 
     QString m_apiKey;
     GoogleTranslateAPIDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;  // set when the delegate is a QObject
+    QPointer<QObject> m_delegateObject; // set when the delegate is a QObject
     bool m_delegateIsObject = false;
     QPointer<QNetworkReply> m_connection;
     QByteArray m_responsebodydata;

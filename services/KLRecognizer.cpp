@@ -102,7 +102,8 @@ void KLRecognizer::recognizeSpeechInLanguage(const KLLanguage* language)
     m_state = Requested;
     const quint64 request = ++m_requests;
     const QString code = language ? language->asrCode() : QString();
-    m_nuanceRecognizer = m_session ? m_session->startTransaction(QStringLiteral("dictation"), mode, code, this) : nullptr;
+    m_nuanceRecognizer =
+        m_session ? m_session->startTransaction(QStringLiteral("dictation"), mode, code, this) : nullptr;
     if (!m_nuanceRecognizer) {
         // Without a session or a transaction no report would ever come: say so, after this call returns.
         QTimer::singleShot(0, this, [this, request] { failToStart(request); });
@@ -112,7 +113,7 @@ void KLRecognizer::recognizeSpeechInLanguage(const KLLanguage* language)
 void KLRecognizer::failToStart(quint64 request)
 {
     if (request != m_requests || m_state != Requested || m_nuanceRecognizer)
-        return;  // cancelled or overtaken meanwhile
+        return; // cancelled or overtaken meanwhile
     m_state = Idle;
     if (KLRecognizerDelegate* d = delegate())
         d->recognizer(this, SpeechError(SpeechError::Code::RecognitionStart), std::nullopt);

@@ -24,7 +24,8 @@ public:
     // didFinishWithResults: the recognised text, absent when the service gave none.
     virtual void recognizer(KLRecognizer* recognizer, const std::optional<QString>& results) = 0;
     // didFinishWithError:suggestion:
-    virtual void recognizer(KLRecognizer* recognizer, const SpeechError& error, const std::optional<QString>& suggestion) = 0;
+    virtual void recognizer(KLRecognizer* recognizer, const SpeechError& error,
+                            const std::optional<QString>& suggestion) = 0;
 };
 
 // Dictation through the cloud speech-recognition client: one session, one transaction at a time, and the
@@ -76,5 +77,5 @@ private:
     std::shared_ptr<SpeechSession> m_session;
     QPointer<DictationTransaction> m_nuanceRecognizer;
     KLConfigurator* m_configurator = nullptr;
-    quint64 m_requests = 0;  // counts dictation requests, so a late start failure cannot touch a newer one
+    quint64 m_requests = 0; // counts dictation requests, so a late start failure cannot touch a newer one
 };

@@ -51,14 +51,16 @@ void KLSynthesizer::speakText(const QString& text, const KLLanguage* language)
             if (KLSynthesizerDelegate* d = delegate())
                 d->speechSynthesizerDidStartSpeechUtterance(s, u);
         });
-        connect(synthesizer, &SpeechSynthesizer::cancelled, this, [this](SpeechSynthesizer* s, const SpeechUtterance& u) {
-            if (KLSynthesizerDelegate* d = delegate())
-                d->speechSynthesizerDidCancelSpeechUtterance(s, u);
-        });
-        connect(synthesizer, &SpeechSynthesizer::finished, this, [this](SpeechSynthesizer* s, const SpeechUtterance& u) {
-            if (KLSynthesizerDelegate* d = delegate())
-                d->speechSynthesizerDidFinishSpeechUtterance(s, u);
-        });
+        connect(synthesizer, &SpeechSynthesizer::cancelled, this,
+                [this](SpeechSynthesizer* s, const SpeechUtterance& u) {
+                    if (KLSynthesizerDelegate* d = delegate())
+                        d->speechSynthesizerDidCancelSpeechUtterance(s, u);
+                });
+        connect(synthesizer, &SpeechSynthesizer::finished, this,
+                [this](SpeechSynthesizer* s, const SpeechUtterance& u) {
+                    if (KLSynthesizerDelegate* d = delegate())
+                        d->speechSynthesizerDidFinishSpeechUtterance(s, u);
+                });
     }
     m_synthesizer->speakUtterance(utterance);
 }

@@ -12,9 +12,15 @@ class KLLanguage;
 class KLSynthesizerDelegate {
 public:
     virtual ~KLSynthesizerDelegate() = default;
-    virtual void speechSynthesizerDidStartSpeechUtterance(SpeechSynthesizer* synthesizer, const SpeechUtterance& utterance) {}
-    virtual void speechSynthesizerDidCancelSpeechUtterance(SpeechSynthesizer* synthesizer, const SpeechUtterance& utterance) {}
-    virtual void speechSynthesizerDidFinishSpeechUtterance(SpeechSynthesizer* synthesizer, const SpeechUtterance& utterance) {}
+    virtual void speechSynthesizerDidStartSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                          const SpeechUtterance& utterance)
+    {}
+    virtual void speechSynthesizerDidCancelSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                           const SpeechUtterance& utterance)
+    {}
+    virtual void speechSynthesizerDidFinishSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                           const SpeechUtterance& utterance)
+    {}
 };
 
 // Speaks a text in a language's voice at the user's rate and volume, or stops the speech under way.

@@ -42,8 +42,7 @@ KLTranslator* KLTranslator::sharedInstance()
 
 void KLTranslator::resetForTesting() { instance().reset(); }
 
-KLTranslator::KLTranslator()
-    : m_configurator(KLConfigurator::sharedInstance())
+KLTranslator::KLTranslator() : m_configurator(KLConfigurator::sharedInstance())
 {
     m_key = m_configurator->valueForKey(QStringLiteral("GoogleTranslateAPIKey"));
 }
@@ -68,7 +67,8 @@ QString KLTranslator::decodedAPIKey(const QString& codedKey)
     return key;
 }
 
-void KLTranslator::translate(const std::optional<QString>& text, const KLLanguage* language1, const KLLanguage* language2)
+void KLTranslator::translate(const std::optional<QString>& text, const KLLanguage* language1,
+                             const KLLanguage* language2)
 {
     // The request object deletes itself once it has reported; nothing here holds on to it.
     auto* request = new GoogleTranslateAPI();
@@ -98,7 +98,8 @@ void KLTranslator::observeValueForKeyPath(const QString& keyPath, const QVariant
         // The first text typed into a fresh pair does not count; the screen raises the flag for a new pair itself.
         if (!(oldValue.isValid() && oldValue.toString().isEmpty()))
             m_canPerformTranslation = true;
-    } else if (keyPath == QLatin1String("text2") || keyPath == QLatin1String("codeL1") || keyPath == QLatin1String("codeL2")) {
+    } else if (keyPath == QLatin1String("text2") || keyPath == QLatin1String("codeL1")
+               || keyPath == QLatin1String("codeL2")) {
         m_canPerformTranslation = true;
     }
 }

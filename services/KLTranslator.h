@@ -60,7 +60,7 @@ private:
     KLTranslator();
 
     KLTranslatorDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;  // set when the delegate is a QObject
+    QPointer<QObject> m_delegateObject; // set when the delegate is a QObject
     bool m_delegateIsObject = false;
     QString m_key;
     KLConfigurator* m_configurator = nullptr;

@@ -15,7 +15,8 @@ void KLViewController::segueToEditingView(QObject* sender)
         alertWithMessage(QStringLiteral("NoInternetDetail"), QStringLiteral("Error"));
         return;
     }
-    const bool bothEmpty = m_txtL1 && m_txtL2 && m_txtL1->toPlainText() == QString() && m_txtL2->toPlainText() == QString();
+    const bool bothEmpty =
+        m_txtL1 && m_txtL2 && m_txtL1->toPlainText() == QString() && m_txtL2->toPlainText() == QString();
     if (Outlets::tag(sender) == 2 && bothEmpty)
         return;
     performSegueWithIdentifier(QStringLiteral("Second"), sender);
@@ -40,9 +41,8 @@ void KLViewController::connectTextInputAndTranslating()
         return;
     auto onClick = [this](QAbstractButton* button, void (KLViewController::*action)(QObject*)) {
         if (button)
-            connect(button, &QAbstractButton::clicked, this, [this, button = QPointer<QAbstractButton>(button), action] {
-                (this->*action)(button);
-            });
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, button = QPointer<QAbstractButton>(button), action] { (this->*action)(button); });
     };
     onClick(m_btnTranslate, &KLViewController::translate);
     onClick(m_btnTranslateInAccessory, &KLViewController::translate);
@@ -52,7 +52,8 @@ void KLViewController::connectTextInputAndTranslating()
     onClick(Outlets::find<QAbstractButton>(root, "btnEditL1"), &KLViewController::segueToEditingView);
     onClick(Outlets::find<QAbstractButton>(root, "btnEditL2"), &KLViewController::segueToEditingView);
     if (m_languageSwitcher)
-        connect(m_languageSwitcher, &SegmentedControl::valueChanged, this, [this] { switchLanguages(m_languageSwitcher); });
+        connect(m_languageSwitcher, &SegmentedControl::valueChanged, this,
+                [this] { switchLanguages(m_languageSwitcher); });
 
     for (QTextEdit* textView : {m_txtL1.data(), m_txtL2.data()}) {
         if (!textView)
@@ -91,7 +92,8 @@ bool KLViewController::eventFilter(QObject* watched, QEvent* event)
         if (!replacement.isEmpty() && (isReturn || replacement.at(0).isPrint())) {
             const QTextCursor cursor = edited->textCursor();
             QPointer<QTextEdit> guard(edited);
-            const bool allowed = textView(edited, cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), replacement);
+            const bool allowed =
+                textView(edited, cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart(), replacement);
             if (!allowed || !guard)
                 return true;
         }

@@ -19,8 +19,9 @@
 namespace {
 bool isArabic(const KLLanguage* language)
 {
-    return language && (language->coreName() == QLatin1String("Arabic") || language->name() == QLatin1String("Arabic")
-                        || language->nativeName() == QStringLiteral("العربية"));
+    return language
+           && (language->coreName() == QLatin1String("Arabic") || language->name() == QLatin1String("Arabic")
+               || language->nativeName() == QStringLiteral("العربية"));
 }
 
 void alignText(QTextEdit* view, Qt::Alignment alignment)
@@ -73,7 +74,8 @@ void KLViewController::setImage(const QString& name, QAbstractButton* button, bo
 
 KLViewController::StatusBarStyle KLViewController::preferredStatusBarStyle() const
 {
-    const bool light = sceneTag() == 2 ? Edition::isAnyOf({"YD", "ZE", "DM", "QX"}) : Edition::isAnyOf({"YD", "ZE", "QX"});
+    const bool light =
+        sceneTag() == 2 ? Edition::isAnyOf({"YD", "ZE", "DM", "QX"}) : Edition::isAnyOf({"YD", "ZE", "QX"});
     return light ? StatusBarStyle::LightContent : StatusBarStyle::Default;
 }
 
@@ -97,18 +99,24 @@ void KLViewController::updateFontAndSizeForTxtL1L2()
 
 std::optional<QString> KLViewController::getFontName() const
 {
-    static const std::array<const char*, 6> ydRegular{"HelveticaNeue-Light", "Verdana", "Georgia", "ArialMT", "TimesNewRomanPSMT", "Avenir-Book"};
-    static const std::array<const char*, 6> ydBold{"HelveticaNeue-Bold", "Verdana-Bold", "Georgia-Bold", "Arial-BoldMT", "TimesNewRomanPS-BoldMT", "Avenir-Heavy"};
-    static const std::array<const char*, 5> zeRegular{"HelveticaNeue-Light", "Verdana", "Georgia", "TimesNewRomanPSMT", "Avenir-Book"};
-    static const std::array<const char*, 5> zeBold{"HelveticaNeue-Bold", "Verdana-Bold", "Georgia-Bold", "TimesNewRomanPS-BoldMT", "Avenir-Heavy"};
+    static const std::array<const char*, 6> ydRegular{"HelveticaNeue-Light", "Verdana",    "Georgia", "ArialMT",
+                                                      "TimesNewRomanPSMT",   "Avenir-Book"};
+    static const std::array<const char*, 6> ydBold{"HelveticaNeue-Bold", "Verdana-Bold",           "Georgia-Bold",
+                                                   "Arial-BoldMT",       "TimesNewRomanPS-BoldMT", "Avenir-Heavy"};
+    static const std::array<const char*, 5> zeRegular{"HelveticaNeue-Light", "Verdana", "Georgia", "TimesNewRomanPSMT",
+                                                      "Avenir-Book"};
+    static const std::array<const char*, 5> zeBold{"HelveticaNeue-Bold", "Verdana-Bold", "Georgia-Bold",
+                                                   "TimesNewRomanPS-BoldMT", "Avenir-Heavy"};
     const UserDefaults& defaults = UserDefaults::standard();
     const qint64 position = defaults.integerForKey(QStringLiteral("textFont"));
     const bool bold = defaults.stringForKey(QStringLiteral("boldText")) == QLatin1String("YES");
     QList<const char*> list;
     if (Edition::is("YD"))
-        list = bold ? QList<const char*>(ydBold.begin(), ydBold.end()) : QList<const char*>(ydRegular.begin(), ydRegular.end());
+        list = bold ? QList<const char*>(ydBold.begin(), ydBold.end())
+                    : QList<const char*>(ydRegular.begin(), ydRegular.end());
     else if (Edition::is("ZE"))
-        list = bold ? QList<const char*>(zeBold.begin(), zeBold.end()) : QList<const char*>(zeRegular.begin(), zeRegular.end());
+        list = bold ? QList<const char*>(zeBold.begin(), zeBold.end())
+                    : QList<const char*>(zeRegular.begin(), zeRegular.end());
     else
         return std::nullopt;
     // Unset (0) and any position outside the list take the first font.
@@ -132,9 +140,11 @@ void KLViewController::segmentedControlCustomization()
     };
     Look look;
     if (Edition::is("JW"))
-        look = {"HelveticaNeue", 27, QColor::fromRgbF(0.04, 0.87, 0.67), QColor::fromRgbF(1.0, 1.0, 1.0), QRect(286, 56, 454, 50)};
+        look = {"HelveticaNeue", 27, QColor::fromRgbF(0.04, 0.87, 0.67), QColor::fromRgbF(1.0, 1.0, 1.0),
+                QRect(286, 56, 454, 50)};
     else if (Edition::is("YD"))
-        look = {"Avenir-Roman", 28, QColor::fromRgbF(1.0, 1.0, 1.0), QColor::fromRgbF(0.0, 0.46, 0.65), QRect(253, 55, 520, 53)};
+        look = {"Avenir-Roman", 28, QColor::fromRgbF(1.0, 1.0, 1.0), QColor::fromRgbF(0.0, 0.46, 0.65),
+                QRect(253, 55, 520, 53)};
     else
         return;
     m_languageSwitcher->setStyleSheet(QStringLiteral("QPushButton { font-family: \"%1\"; font-size: %2pt; color: %3; }"

@@ -43,8 +43,10 @@ std::function<NoticeStyle(NoticeStyle)> whiteOn(QColor barColor, NoticeStyle::En
 void KLViewController::statusBarNotificationStyles()
 {
     NoticeBar& bar = NoticeBar::shared();
-    bar.registerStyle(QStringLiteral("whiteOnGreen"), whiteOn(QColor::fromRgbF(0.0, 1.0, 0.0), NoticeStyle::Entrance::Bounce));
-    bar.registerStyle(QStringLiteral("whiteOnOrange"), whiteOn(QColor::fromRgbF(1.0, 0.5, 0.0), NoticeStyle::Entrance::Bounce));
+    bar.registerStyle(QStringLiteral("whiteOnGreen"),
+                      whiteOn(QColor::fromRgbF(0.0, 1.0, 0.0), NoticeStyle::Entrance::Bounce));
+    bar.registerStyle(QStringLiteral("whiteOnOrange"),
+                      whiteOn(QColor::fromRgbF(1.0, 0.5, 0.0), NoticeStyle::Entrance::Bounce));
 }
 
 void KLViewController::statusBarNotificationStyles(const QColor& color)
@@ -117,8 +119,8 @@ void KLViewController::alertWithMessage(const QString& message, const QString& t
     const QString ok = localized(m_configurator, QStringLiteral("OK"));
     if (Edition::isAnyOf({"DM", "ZE"}) && title == localized(m_configurator, QStringLiteral("Clear"))) {
         QPointer<KLViewController> self(this);
-        QMessageBox* alert = Alert::show(view(), shownTitle, shownMessage, localized(m_configurator, QStringLiteral("Cancel")), {ok},
-                                         [self](int index) {
+        QMessageBox* alert = Alert::show(view(), shownTitle, shownMessage,
+                                         localized(m_configurator, QStringLiteral("Cancel")), {ok}, [self](int index) {
                                              if (self)
                                                  self->alertView(nullptr, index);
                                          });

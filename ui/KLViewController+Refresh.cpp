@@ -115,10 +115,13 @@ void KLViewController::refreshLanguageFlagsAndNames()
     }
 }
 
-void KLViewController::setLanguageImageButton(QAbstractButton* flagButton, QAbstractButton* nameButton, const KLLanguage* language)
+void KLViewController::setLanguageImageButton(QAbstractButton* flagButton, QAbstractButton* nameButton,
+                                              const KLLanguage* language)
 {
     // An absent language has no code and no name: the flag is left without an image, the name empty.
-    const QString prefix = Edition::is("HN") ? Edition::code() : (m_configurator ? m_configurator->valueForKey(QStringLiteral("ProjectPrefix")) : QString());
+    const QString prefix =
+        Edition::is("HN") ? Edition::code()
+                          : (m_configurator ? m_configurator->valueForKey(QStringLiteral("ProjectPrefix")) : QString());
     if (flagButton)
         flagButton->setIcon(language ? Images::icon(prefix + language->code()) : QIcon());
     if (nameButton) {
@@ -184,9 +187,9 @@ void KLViewController::localizeControls()
 
 void KLViewController::adjustFontSizeToWidth()
 {
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_btnListen, m_btnCancelListening, m_btnL1Name, m_btnL2Name, m_btnTranslate,
-                                                           m_btnDone, m_btnCancel, m_btnRate, m_lblSpeak, m_lblTranslate,
-                                                           m_lblEmail, m_lblSMS, m_lblCopy, m_lblNotification})
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             m_btnListen, m_btnCancelListening, m_btnL1Name, m_btnL2Name, m_btnTranslate, m_btnDone, m_btnCancel,
+             m_btnRate, m_lblSpeak, m_lblTranslate, m_lblEmail, m_lblSMS, m_lblCopy, m_lblNotification})
         TextFitting::adjustFontSizeToFitWidth(widget);
 }
 

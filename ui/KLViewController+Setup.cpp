@@ -212,10 +212,11 @@ void KLViewController::observeNotifications()
             keyboardWillHide();
     });
     // A keyboard that settles its place after it shows, or changes height while up, announces itself again.
-    m_notificationConnections << connect(inputMethod, &QInputMethod::keyboardRectangleChanged, this, [this, inputMethod] {
-        if (inputMethod->isVisible())
-            keyboardWillShow();
-    });
+    m_notificationConnections << connect(inputMethod, &QInputMethod::keyboardRectangleChanged, this,
+                                         [this, inputMethod] {
+                                             if (inputMethod->isVisible())
+                                                 keyboardWillShow();
+                                         });
 }
 
 void KLViewController::stopObservingNotifications()
@@ -230,10 +231,8 @@ void KLViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
     ViewController::prepareForSegue(segue, sender);
     // The language picker, the settings screen and the editing scene prepare their hand-over here as they
     // are built; any other segue gets no preparation.
-    if (segue.identifier == QLatin1String("LanguageTable")) {
-    }
-    if (segue.identifier == QLatin1String("Settings")) {
-    }
+    if (segue.identifier == QLatin1String("LanguageTable")) {}
+    if (segue.identifier == QLatin1String("Settings")) {}
     if (segue.identifier == QLatin1String("Second")) {
         prepareEditingScene(segue, sender);
     }

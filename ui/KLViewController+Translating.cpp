@@ -92,7 +92,8 @@ void KLViewController::translator(KLTranslator*, const std::optional<QString>& r
     KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
 
     // A reply for a source text the user has changed since it was sent is not that text's translation.
-    if (!Edition::is("GZ") && m_txtL1 && m_textSentForTranslation && m_txtL1->toPlainText() != *m_textSentForTranslation) {
+    if (!Edition::is("GZ") && m_txtL1 && m_textSentForTranslation
+        && m_txtL1->toPlainText() != *m_textSentForTranslation) {
         qCInfo(lcUi) << "a translation arrived for a source text that has changed since; it is not stored";
         if (Edition::is("DM") && m_txtL1) {
             Animations::setAlpha(m_txtL1, 0.0);
@@ -249,13 +250,14 @@ void KLViewController::endTranslationWithAnimation()
         return;
     m_txtL2->show();
     QPointer<KLViewController> self(this);
-    GenieTransition::expand(m_txtL2, 2.0, frameIn(m_txtL2->parentWidget(), m_startRectImage), GenieTransition::Bottom, [self] {
-        if (!self || !self->m_txtL1)
-            return;
-        Animations::setAlpha(self->m_txtL1, 0.0);
-        self->m_txtL1->show();
-        self->showWithAnimation(self->m_txtL1, 0.8);
-    });
+    GenieTransition::expand(m_txtL2, 2.0, frameIn(m_txtL2->parentWidget(), m_startRectImage), GenieTransition::Bottom,
+                            [self] {
+                                if (!self || !self->m_txtL1)
+                                    return;
+                                Animations::setAlpha(self->m_txtL1, 0.0);
+                                self->m_txtL1->show();
+                                self->showWithAnimation(self->m_txtL1, 0.8);
+                            });
 }
 
 void KLViewController::switchToL1()

@@ -95,7 +95,8 @@ void KLViewController::awakeFromNib()
         for (QLabel* label : root->findChildren<QLabel*>())
             if (label->objectName().startsWith(QLatin1String("volumeUnit")))
                 units << label;
-        std::stable_sort(units.begin(), units.end(), [](QLabel* a, QLabel* b) { return Outlets::tag(a) < Outlets::tag(b); });
+        std::stable_sort(units.begin(), units.end(),
+                         [](QLabel* a, QLabel* b) { return Outlets::tag(a) < Outlets::tag(b); });
         for (QLabel* unit : units)
             m_volumeUnits << unit;
     }

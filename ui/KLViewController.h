@@ -3,8 +3,8 @@
 #include "model/KLNodeManager.h"
 #include "platform/Reachability.h"
 #include "platform/audio/SoundPlayer.h"
-#include "platform/ui/KeyboardNotification.h"
 #include "platform/speech/DictationTransaction.h"
+#include "platform/ui/KeyboardNotification.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/ViewController.h"
@@ -30,12 +30,12 @@ class KLLanguage;
 class QMessageBox;
 
 // A plain getter and setter for an outlet held as a QPointer (absent once the widget is gone).
-#define KL_OUTLET(Type, name, setter)                          \
-public:                                                        \
-    Type* name() const { return m_##name; }                    \
-    void setter(Type* value) { m_##name = value; }             \
-                                                               \
-private:                                                       \
+#define KL_OUTLET(Type, name, setter)                                                                                  \
+public:                                                                                                                \
+    Type* name() const { return m_##name; }                                                                            \
+    void setter(Type* value) { m_##name = value; }                                                                     \
+                                                                                                                       \
+private:                                                                                                               \
     QPointer<Type> m_##name;
 
 // The conversation screen. One class serves the main scene (root view tag 1) and the editing scene (tag 2).
@@ -142,7 +142,8 @@ public:
 
     // KLRecognizerDelegate
     void recognizer(KLRecognizer* recognizer, const std::optional<QString>& results) override;
-    void recognizer(KLRecognizer* recognizer, const SpeechError& error, const std::optional<QString>& suggestion) override;
+    void recognizer(KLRecognizer* recognizer, const SpeechError& error,
+                    const std::optional<QString>& suggestion) override;
     // KLTranslatorDelegate
     void translator(KLTranslator* translator, const std::optional<QString>& results) override;
     void translator(KLTranslator* translator, const GoogleTranslateAPIError& error) override;
@@ -265,7 +266,7 @@ private:
     void prepareEditingScene(StoryboardSegue& segue, QObject* sender);
     void endEditing();
     std::optional<QString> m_textSentForTranslation;
-    QPointer<QTextEdit> m_userEditedTextView;  // the view a user's key or input-method event is changing now
+    QPointer<QTextEdit> m_userEditedTextView; // the view a user's key or input-method event is changing now
     QPointer<QTextEdit> m_shortenedTextView;  // the view the keyboard rule has shortened, until it is restored
     QPointer<QObject> m_keyboardAnimation;
     bool m_observesLinguist = false;

@@ -19,6 +19,6 @@ public:
 
 signals:
     void samplesReady(const QByteArray& pcm);
-    void ended();                   // the source has nothing more (the end of a file)
-    void failed(AudioInput::Failure failure);  // while recording
+    void ended();                             // the source has nothing more (the end of a file)
+    void failed(AudioInput::Failure failure); // while recording
 };

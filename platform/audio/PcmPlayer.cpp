@@ -111,7 +111,7 @@ void PcmPlayer::pump()
         written = std::min<qint64>(std::max<qint64>(due, 0), m_pending.size());
         written -= written % m_format.bytesPerFrame();
         if (m_pending.isEmpty()) {
-            m_clock.start();  // an underrun: the clock waits for new samples
+            m_clock.start(); // an underrun: the clock waits for new samples
             m_consumed = 0;
         } else {
             m_consumed += written;
@@ -127,7 +127,8 @@ void PcmPlayer::pump()
         }
     }
     if (m_inputEnded && m_pending.isEmpty()) {
-        const bool drained = !m_sink || m_sink->state() != QAudio::ActiveState || m_sink->bytesFree() == m_sink->bufferSize();
+        const bool drained =
+            !m_sink || m_sink->state() != QAudio::ActiveState || m_sink->bytesFree() == m_sink->bufferSize();
         if (drained)
             finish();
     }

@@ -29,8 +29,8 @@ public:
     static bool hasOutputDevice();
 
 signals:
-    void started();   // the first frame went to the output
-    void finished();  // everything queued has played
+    void started();  // the first frame went to the output
+    void finished(); // everything queued has played
 
 private:
     void pump();
@@ -40,8 +40,8 @@ private:
     QAudioFormat m_format;
     QByteArray m_pending;
     QTimer m_timer;
-    QElapsedTimer m_clock;       // the null sink's playback clock
-    qint64 m_consumed = 0;       // bytes the null sink has taken
+    QElapsedTimer m_clock; // the null sink's playback clock
+    qint64 m_consumed = 0; // bytes the null sink has taken
     QAudioSink* m_sink = nullptr;
     QIODevice* m_io = nullptr;
     bool m_active = false;

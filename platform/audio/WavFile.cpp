@@ -55,7 +55,7 @@ std::optional<Contents> parse(const QByteArray& bytes, QString* error)
             const quint16 channels = u16(f + 2);
             const quint32 rate = u32(f + 4);
             const quint16 bits = u16(f + 14);
-            if (tag == 0xFFFE && available >= 26)  // WAVE_FORMAT_EXTENSIBLE: the sub-format's first two bytes
+            if (tag == 0xFFFE && available >= 26) // WAVE_FORMAT_EXTENSIBLE: the sub-format's first two bytes
                 tag = u16(f + 24);
             if (tag != 1)
                 return fail(error, QStringLiteral("not linear PCM"));

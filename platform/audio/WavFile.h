@@ -8,8 +8,8 @@
 namespace WavFile {
 
 struct Contents {
-    QAudioFormat format;  // sample rate, channels, sample format (8-bit unsigned or 16/32-bit signed)
-    QByteArray pcm;       // interleaved samples, little-endian
+    QAudioFormat format; // sample rate, channels, sample format (8-bit unsigned or 16/32-bit signed)
+    QByteArray pcm;      // interleaved samples, little-endian
 };
 
 // Reads a PCM WAV file. Anything else (compressed data, truncated chunks, no data) gives nullopt and a reason.

@@ -5,7 +5,8 @@ constexpr int kBlockMs = 20;
 }
 
 WavFileInput::WavFileInput(const QString& path, double speed, QObject* parent)
-    : AudioInput(parent), m_speed(speed > 0 ? speed : 1.0)
+    : AudioInput(parent),
+      m_speed(speed > 0 ? speed : 1.0)
 {
     m_contents = WavFile::read(path, &m_error);
     if (m_contents && !WavFile::isSpeechFormat(m_contents->format)) {

@@ -22,7 +22,8 @@ bool send(const QString& hostSettingKey, const QString& path, const QUrlQuery& f
         qCWarning(lcPlatform) << hostSettingKey << "is not an http(s) address; report dropped";
         return false;
     }
-    url.setPath(url.path().section(QLatin1Char('/'), 0, -1, QString::SectionSkipEmpty).prepend(QLatin1Char('/')) + path);
+    url.setPath(url.path().section(QLatin1Char('/'), 0, -1, QString::SectionSkipEmpty).prepend(QLatin1Char('/'))
+                + path);
     static QNetworkAccessManager* manager = new QNetworkAccessManager(QCoreApplication::instance());
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));

@@ -108,8 +108,8 @@ void RatingPrompt::rate()
 
 void RatingPrompt::remindLater()
 {
-    UserDefaults::standard().setObject(kRemindAfter,
-                                       now().addSecs(static_cast<qint64>(m_daysBeforeReminding * 86400)).toString(Qt::ISODate));
+    UserDefaults::standard().setObject(
+        kRemindAfter, now().addSecs(static_cast<qint64>(m_daysBeforeReminding * 86400)).toString(Qt::ISODate));
 }
 
 void RatingPrompt::decline() { UserDefaults::standard().setBool(kDeclined, true); }

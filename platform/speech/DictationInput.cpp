@@ -6,7 +6,7 @@
 namespace DictationInput {
 namespace {
 struct Choice {
-    QString path;  // empty: the microphone
+    QString path; // empty: the microphone
     double speed = 1.0;
 };
 Choice& choice()

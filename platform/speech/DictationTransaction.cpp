@@ -17,7 +17,7 @@
 #include <QTimer>
 
 namespace {
-constexpr qsizetype kLevelBlockBytes = 800 * 2;  // 50 ms at 16 kHz
+constexpr qsizetype kLevelBlockBytes = 800 * 2; // 50 ms at 16 kHz
 }
 
 DictationTransaction::DictationTransaction(std::shared_ptr<SpeechSession> session, SpeechSession::EndOfSpeech mode,
@@ -165,8 +165,9 @@ void DictationTransaction::send()
                        {QStringLiteral("languageCode"), m_language}};
     const QByteArray speex = SpeexEncoder::encodeAll(m_recorded);
     QJsonObject audio{{QStringLiteral("content"), QString::fromLatin1(speex.toBase64())}};
-    const QByteArray body = QJsonDocument(QJsonObject{{QStringLiteral("config"), config}, {QStringLiteral("audio"), audio}})
-                                .toJson(QJsonDocument::Compact);
+    const QByteArray body =
+        QJsonDocument(QJsonObject{{QStringLiteral("config"), config}, {QStringLiteral("audio"), audio}})
+            .toJson(QJsonDocument::Compact);
 
     QUrl url = m_session->serviceUrl();
     QString path = url.path();
@@ -204,7 +205,8 @@ void DictationTransaction::handleReply()
         return;
     case RecognitionReply::Kind::ServiceError:
     case RecognitionReply::Kind::Malformed:
-        qCWarning(lcPlatform) << "recognition reply unusable:" << (parsed.kind == RecognitionReply::Kind::ServiceError ? "error object" : "malformed");
+        qCWarning(lcPlatform) << "recognition reply unusable:"
+                              << (parsed.kind == RecognitionReply::Kind::ServiceError ? "error object" : "malformed");
         fail(SpeechError::Code::CloudTransaction);
         return;
     }
@@ -222,7 +224,8 @@ void DictationTransaction::fail(SpeechError::Code code)
     m_phase = Phase::Ended;
     if (m_input)
         m_input->stop();
-    report([this, code](SpeechTransactionListener* l) { l->transactionDidFail(this, SpeechError(code), std::nullopt); });
+    report(
+        [this, code](SpeechTransactionListener* l) { l->transactionDidFail(this, SpeechError(code), std::nullopt); });
     finishUp();
 }
 

@@ -58,7 +58,7 @@ private:
     std::shared_ptr<SpeechSession> m_session;
     SpeechSession::EndOfSpeech m_mode;
     QString m_language;
-    SpeechTransactionListener* m_listener;  // also the QObject parent: alive as long as this transaction
+    SpeechTransactionListener* m_listener; // also the QObject parent: alive as long as this transaction
     Phase m_phase = Phase::Starting;
     bool m_stopRequested = false;
     bool m_recordingBegan = false;

@@ -9,7 +9,7 @@ bool EndOfSpeechDetector::addBlock(float level)
     if (level < m_background)
         m_background = level;
     else
-        m_background = std::min(level, m_background + 0.2f);  // rises slowly: 4 dB a second
+        m_background = std::min(level, m_background + 0.2f); // rises slowly: 4 dB a second
     const bool speech = level >= std::max(kSpeechFloor, m_background + kSpeechAboveBackground);
     if (speech) {
         ++m_speechBlocks;

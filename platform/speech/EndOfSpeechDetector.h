@@ -6,17 +6,17 @@
 class EndOfSpeechDetector {
 public:
     static constexpr float kBlockSeconds = 0.05f;
-    static constexpr float kSpeechAboveBackground = 15.0f;  // dB
-    static constexpr float kSpeechFloor = 30.0f;            // never speech below -60 dBFS
-    static constexpr int kSpeechBlocksNeeded = 4;           // 200 ms of speech before an end can come
-    static constexpr int kPauseBlocks = 30;                 // 1.5 s of pause ends the utterance
+    static constexpr float kSpeechAboveBackground = 15.0f; // dB
+    static constexpr float kSpeechFloor = 30.0f;           // never speech below -60 dBFS
+    static constexpr int kSpeechBlocksNeeded = 4;          // 200 ms of speech before an end can come
+    static constexpr int kPauseBlocks = 30;                // 1.5 s of pause ends the utterance
 
     // Adds one block; true once the utterance has ended (and from then on).
     bool addBlock(float level);
     bool hasHeardSpeech() const { return m_speechBlocks >= kSpeechBlocksNeeded; }
 
 private:
-    float m_background = 15.0f;  // a quiet room, until quieter blocks come
+    float m_background = 15.0f; // a quiet room, until quieter blocks come
     int m_speechBlocks = 0;
     int m_pauseBlocks = 0;
     bool m_ended = false;

@@ -16,7 +16,7 @@ std::mutex& engineLock()
     return lock;
 }
 
-int g_sampleRate = -1;  // -1 not yet started, 0 failed
+int g_sampleRate = -1; // -1 not yet started, 0 failed
 const std::function<bool(const short*, int)>* g_sink = nullptr;
 
 int synthCallback(short* samples, int count, espeak_EVENT*)
@@ -97,8 +97,8 @@ bool render(const QString& text, const std::optional<Voice>& voice, int wordsPer
     espeak_SetParameter(espeakVOLUME, volume, 0);
     const QByteArray utf8 = text.toUtf8();
     g_sink = &sink;
-    const espeak_ERROR result = espeak_Synth(utf8.constData(), static_cast<size_t>(utf8.size()) + 1, 0, POS_CHARACTER, 0,
-                                             espeakCHARS_UTF8, nullptr, nullptr);
+    const espeak_ERROR result = espeak_Synth(utf8.constData(), static_cast<size_t>(utf8.size()) + 1, 0, POS_CHARACTER,
+                                             0, espeakCHARS_UTF8, nullptr, nullptr);
     g_sink = nullptr;
     return result == EE_OK;
 }

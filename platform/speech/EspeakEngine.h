@@ -7,7 +7,7 @@
 // renderings from several threads run one after another.
 namespace EspeakEngine {
 struct Voice {
-    QString language;  // an espeak-ng language name, such as "en-us"
+    QString language; // an espeak-ng language name, such as "en-us"
 };
 
 // The voice for a language code such as "en-US" or "fr_FR": the exact language, else one of the same

@@ -32,7 +32,8 @@ RecognitionReply RecognitionReply::parse(const QByteArray& json)
             const auto alternatives = result.second.get_child_optional("alternatives");
             if (!alternatives || alternatives->empty())
                 continue;
-            const QString text = QString::fromStdString(alternatives->front().second.get<std::string>("transcript", "")).trimmed();
+            const QString text =
+                QString::fromStdString(alternatives->front().second.get<std::string>("transcript", "")).trimmed();
             if (!text.isEmpty())
                 parts << text;
         }

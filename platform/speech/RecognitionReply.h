@@ -6,10 +6,10 @@
 // The recognition interface's JSON reply, read with Boost.PropertyTree.
 struct RecognitionReply {
     enum class Kind {
-        Transcript,    // the service heard something: `transcript` holds the best reading
-        NoResult,      // the service answered but recognised nothing
-        ServiceError,  // an error object
-        Malformed,     // not the JSON the interface sends
+        Transcript,   // the service heard something: `transcript` holds the best reading
+        NoResult,     // the service answered but recognised nothing
+        ServiceError, // an error object
+        Malformed,    // not the JSON the interface sends
     };
     Kind kind = Kind::Malformed;
     std::optional<QString> transcript;

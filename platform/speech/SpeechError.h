@@ -19,13 +19,20 @@ public:
     QString localizedDescription() const
     {
         switch (m_code) {
-        case Code::MicrophonePermissionDenied: return QStringLiteral("Microphone permission denied");
-        case Code::AudioPipeline: return QStringLiteral("Failed to create audio pipeline");
-        case Code::RecordingStart: return QStringLiteral("Failed to start recording");
-        case Code::RecognitionStart: return QStringLiteral("Failed to start recognition");
-        case Code::RecorderFailed: return QStringLiteral("Audio recorder failed.");
-        case Code::CloudTransaction: return QStringLiteral("Cloud transaction reported an error.");
-        case Code::Cancelled: return QStringLiteral("Query cancelled.");
+        case Code::MicrophonePermissionDenied:
+            return QStringLiteral("Microphone permission denied");
+        case Code::AudioPipeline:
+            return QStringLiteral("Failed to create audio pipeline");
+        case Code::RecordingStart:
+            return QStringLiteral("Failed to start recording");
+        case Code::RecognitionStart:
+            return QStringLiteral("Failed to start recognition");
+        case Code::RecorderFailed:
+            return QStringLiteral("Audio recorder failed.");
+        case Code::CloudTransaction:
+            return QStringLiteral("Cloud transaction reported an error.");
+        case Code::Cancelled:
+            return QStringLiteral("Query cancelled.");
         }
         return {};
     }

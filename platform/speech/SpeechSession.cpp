@@ -68,12 +68,13 @@ DictationTransaction* SpeechSession::startTransaction(const QString& type, int e
 {
     if (type != QLatin1String("dictation") || languageCode.trimmed().isEmpty() || !dynamic_cast<QObject*>(listener))
         return nullptr;
-    if (endOfSpeechMode != static_cast<int>(EndOfSpeech::None) && endOfSpeechMode != static_cast<int>(EndOfSpeech::Long))
+    if (endOfSpeechMode != static_cast<int>(EndOfSpeech::None)
+        && endOfSpeechMode != static_cast<int>(EndOfSpeech::Long))
         return nullptr;
     if (DictationTransaction* previous = runningTransaction())
         previous->cancel();
-    auto* transaction = new DictationTransaction(shared_from_this(), static_cast<EndOfSpeech>(endOfSpeechMode),
-                                                 languageCode, listener);
+    auto* transaction =
+        new DictationTransaction(shared_from_this(), static_cast<EndOfSpeech>(endOfSpeechMode), languageCode, listener);
     runningTransaction() = transaction;
     return transaction;
 }

@@ -47,7 +47,7 @@ private:
 
     QString m_applicationId;
     QUrl m_endpoint;
-    QByteArray m_credential;  // sent in a header; never logged
+    QByteArray m_credential; // sent in a header; never logged
     int m_transferTimeoutMs = 20000;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::shared_ptr<Earcon> m_startEarcon;

@@ -26,9 +26,10 @@ void SpeechSynthesizer::joinWorker()
 int SpeechSynthesizer::wordsPerMinute(float rate)
 {
     const double r = std::clamp(static_cast<double>(rate), 0.0, 1.0);
-    const double wpm = r <= SpeechUtterance::kNormalRate
-                           ? 80.0 + (175.0 - 80.0) * r / SpeechUtterance::kNormalRate
-                           : 175.0 + (450.0 - 175.0) * (r - SpeechUtterance::kNormalRate) / (1.0 - SpeechUtterance::kNormalRate);
+    const double wpm =
+        r <= SpeechUtterance::kNormalRate
+            ? 80.0 + (175.0 - 80.0) * r / SpeechUtterance::kNormalRate
+            : 175.0 + (450.0 - 175.0) * (r - SpeechUtterance::kNormalRate) / (1.0 - SpeechUtterance::kNormalRate);
     return static_cast<int>(std::lround(wpm));
 }
 
@@ -41,7 +42,7 @@ bool SpeechSynthesizer::speakUtterance(const SpeechUtterance& utterance)
 {
     if (m_speaking)
         return false;
-    joinWorker();  // a previous rendering, already told to stop
+    joinWorker(); // a previous rendering, already told to stop
     m_utterance = utterance;
     m_speaking = true;
     m_startedSent = false;
@@ -61,11 +62,23 @@ bool SpeechSynthesizer::speakUtterance(const SpeechUtterance& utterance)
             if (stop->load())
                 return false;
             QByteArray pcm(reinterpret_cast<const char*>(samples), static_cast<qsizetype>(count) * 2);
-            QMetaObject::invokeMethod(this, [this, stop, pcm] { if (!stop->load()) takeAudio(pcm); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this, stop, pcm] {
+                    if (!stop->load())
+                        takeAudio(pcm);
+                },
+                Qt::QueuedConnection);
             return true;
         };
         EspeakEngine::render(text, voice, wpm, volume, sink);
-        QMetaObject::invokeMethod(this, [this, stop] { if (!stop->load()) renderingDone(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, stop] {
+                if (!stop->load())
+                    renderingDone();
+            },
+            Qt::QueuedConnection);
     });
     return true;
 }

@@ -16,7 +16,8 @@ public:
     virtual void transactionDidBeginRecording(DictationTransaction* transaction) = 0;
     virtual void transactionDidFinishRecording(DictationTransaction* transaction) = 0;
     // The best recognised phrase, or absent when the service recognised nothing.
-    virtual void transactionDidFinishWithResult(DictationTransaction* transaction, const std::optional<QString>& text) = 0;
+    virtual void transactionDidFinishWithResult(DictationTransaction* transaction,
+                                                const std::optional<QString>& text) = 0;
     virtual void transactionDidFail(DictationTransaction* transaction, const SpeechError& error,
                                     const std::optional<QString>& suggestion) = 0;
 };

@@ -14,5 +14,5 @@ struct SpeechUtterance {
     QString text;
     std::optional<EspeakEngine::Voice> voice;
     float rate = kNormalRate;
-    float volume = 1.0f;  // 0 silent … 1 full
+    float volume = 1.0f; // 0 silent … 1 full
 };

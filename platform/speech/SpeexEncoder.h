@@ -23,6 +23,6 @@ private:
     void encodeFrame(const qint16* frame, QByteArray& out);
 
     void* m_state = nullptr;
-    void* m_bits = nullptr;  // SpeexBits
+    void* m_bits = nullptr; // SpeexBits
     QByteArray m_partial;
 };

@@ -18,7 +18,8 @@ QMessageBox* show(QWidget* parent, const QString& title, const QString& message,
     if (!title.isEmpty())
         box->setInformativeText(message);
     QList<QAbstractButton*> buttons;
-    buttons.append(box->addButton(cancelTitle, otherTitles.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
+    buttons.append(
+        box->addButton(cancelTitle, otherTitles.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole));
     for (const QString& other : otherTitles)
         buttons.append(box->addButton(other, QMessageBox::AcceptRole));
     if (otherTitles.isEmpty())

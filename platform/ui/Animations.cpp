@@ -42,7 +42,7 @@ void fade(QWidget* view, double from, double to, double seconds)
     // A new fade replaces one still running on the same view.
     for (auto* running : effect->findChildren<QPropertyAnimation*>()) {
         running->stop();
-        running->deleteLater();  // a stopped animation never finishes, so it would not delete itself
+        running->deleteLater(); // a stopped animation never finishes, so it would not delete itself
     }
     effect->setOpacity(from);
     auto* animation = new QPropertyAnimation(effect, "opacity", effect);

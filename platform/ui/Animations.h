@@ -5,7 +5,7 @@ class QWidget;
 
 // View animations: a view's alpha (through an opacity effect), fades, and the cross-dissolve of a change.
 namespace Animations {
-double alpha(const QWidget* view);  // 1.0 for a view never faded
+double alpha(const QWidget* view); // 1.0 for a view never faded
 void setAlpha(QWidget* view, double alpha);
 // Animates the alpha from `from` to `to`; the view stays able to take input while it runs.
 void fade(QWidget* view, double from, double to, double seconds);

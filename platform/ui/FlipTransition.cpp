@@ -17,7 +17,10 @@ namespace {
 class FlipOverlay : public QWidget {
 public:
     FlipOverlay(QWidget* container, const QPixmap& before, const QPixmap& after, Option option)
-        : QWidget(container), m_before(before), m_after(after), m_option(option)
+        : QWidget(container),
+          m_before(before),
+          m_after(after),
+          m_option(option)
     {
         setObjectName(QStringLiteral("FlipOverlay"));
         setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -17,7 +17,11 @@ namespace {
 class GenieOverlay : public QWidget {
 public:
     GenieOverlay(QWidget* parent, const QPixmap& snapshot, const QRect& frame, const QRect& rect, int edge)
-        : QWidget(parent), m_snapshot(snapshot), m_frame(frame), m_rect(rect), m_edge(edge)
+        : QWidget(parent),
+          m_snapshot(snapshot),
+          m_frame(frame),
+          m_rect(rect),
+          m_edge(edge)
     {
         setObjectName(QStringLiteral("GenieOverlay"));
         setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -110,12 +110,13 @@ void NoticeBar::present(const QString& text, const NoticeStyle& style, double di
     bar->raise();
     bar->show();
     if (wasShowing && bar->y() == 0)
-        return;  // a replacement shows in place
+        return; // a replacement shows in place
     auto* in = new QPropertyAnimation(bar, "pos", bar);
     in->setStartValue(QPoint(0, -kBarHeight));
     in->setEndValue(QPoint(0, 0));
     in->setDuration(style.entrance == NoticeStyle::Entrance::Bounce ? kBounceMs : kInMs);
-    in->setEasingCurve(style.entrance == NoticeStyle::Entrance::Bounce ? QEasingCurve::OutBounce : QEasingCurve::OutCubic);
+    in->setEasingCurve(style.entrance == NoticeStyle::Entrance::Bounce ? QEasingCurve::OutBounce
+                                                                       : QEasingCurve::OutCubic);
     in->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

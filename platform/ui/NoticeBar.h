@@ -15,7 +15,7 @@ struct NoticeStyle {
     QColor barColor = Qt::white;
     QColor textColor = QColor::fromRgbF(0.5, 0.5, 0.5);
     QFont font;
-    double textOffset = 0.0;  // points below the bar's own text position
+    double textOffset = 0.0; // points below the bar's own text position
     Entrance entrance = Entrance::SlideDown;
 };
 
@@ -31,7 +31,7 @@ public:
     // The preparation step gets a copy of the default style; its result replaces any style of that name.
     void registerStyle(const QString& name, const std::function<NoticeStyle(NoticeStyle)>& prepare);
     bool hasStyle(const QString& name) const { return m_styles.contains(name); }
-    NoticeStyle style(const QString& name) const;  // the default style for a name never registered
+    NoticeStyle style(const QString& name) const; // the default style for a name never registered
 
     // The window the bar shows in (the active window when none was given).
     void setHost(QWidget* window);

@@ -13,7 +13,9 @@ constexpr int kArrow = 12;
 constexpr int kRadius = 10;
 }
 
-Popover::Popover(ViewController* content, QWidget* anchor) : QFrame(anchor ? anchor->window() : nullptr, Qt::Popup | Qt::FramelessWindowHint), m_content(content)
+Popover::Popover(ViewController* content, QWidget* anchor)
+    : QFrame(anchor ? anchor->window() : nullptr, Qt::Popup | Qt::FramelessWindowHint),
+      m_content(content)
 {
     setObjectName(QStringLiteral("Popover"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -64,7 +66,8 @@ void Popover::placeNear(QWidget* anchor)
         auto* layout = this->layout();
         layout->setContentsMargins(kRadius / 2, kRadius / 2, kRadius / 2, kArrow + kRadius / 2);
     }
-    m_arrowX = std::clamp(anchorRect.center().x() - x, kRadius + kArrow, std::max(kRadius + kArrow, width() - kRadius - kArrow));
+    m_arrowX = std::clamp(anchorRect.center().x() - x, kRadius + kArrow,
+                          std::max(kRadius + kArrow, width() - kRadius - kArrow));
     move(x, y);
 }
 
@@ -72,7 +75,8 @@ void Popover::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF body = m_arrowUp ? QRectF(rect()).adjusted(0.5, kArrow, -0.5, -0.5) : QRectF(rect()).adjusted(0.5, 0.5, -0.5, -kArrow);
+    const QRectF body =
+        m_arrowUp ? QRectF(rect()).adjusted(0.5, kArrow, -0.5, -0.5) : QRectF(rect()).adjusted(0.5, 0.5, -0.5, -kArrow);
     QPainterPath path;
     path.addRoundedRect(body, kRadius, kRadius);
     QPainterPath arrow;

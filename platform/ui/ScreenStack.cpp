@@ -9,10 +9,7 @@ namespace {
 constexpr int kSlideMs = 260;
 }
 
-ScreenStack::ScreenStack(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("ScreenStack"));
-}
+ScreenStack::ScreenStack(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("ScreenStack")); }
 
 ScreenStack* ScreenStack::of(const QWidget* view)
 {
@@ -37,7 +34,10 @@ void ScreenStack::setRootViewController(ViewController* controller)
     }
 }
 
-ViewController* ScreenStack::rootViewController() const { return m_screens.empty() ? nullptr : m_screens.front().data(); }
+ViewController* ScreenStack::rootViewController() const
+{
+    return m_screens.empty() ? nullptr : m_screens.front().data();
+}
 
 ViewController* ScreenStack::topViewController() const
 {

@@ -16,7 +16,7 @@ public:
     int numberOfSegments() const;
     QString titleForSegment(int segment) const;
     void setTitleForSegment(const QString& title, int segment);
-    int selectedSegmentIndex() const;  // -1 when none
+    int selectedSegmentIndex() const; // -1 when none
     void setSelectedSegmentIndex(int segment);
 
 signals:

@@ -49,7 +49,8 @@ Storyboard* Storyboard::main()
 {
     auto& storyboard = mainInstance();
     if (!storyboard)
-        storyboard = std::make_unique<Storyboard>(KLConfigurator::sharedInstance()->valueForKey(QStringLiteral("ShortAppID")));
+        storyboard =
+            std::make_unique<Storyboard>(KLConfigurator::sharedInstance()->valueForKey(QStringLiteral("ShortAppID")));
     return storyboard.get();
 }
 
@@ -68,8 +69,9 @@ QString Storyboard::folder() const
 QString Storyboard::sceneFile(const QString& identifier) const
 {
     // Identifiers name files: nothing that climbs out of the storyboard's folder.
-    if (m_name.isEmpty() || identifier.isEmpty() || identifier.contains(QLatin1Char('/')) || identifier.startsWith(QLatin1Char('.'))
-        || m_name.contains(QLatin1Char('/')) || m_name.startsWith(QLatin1Char('.')))
+    if (m_name.isEmpty() || identifier.isEmpty() || identifier.contains(QLatin1Char('/'))
+        || identifier.startsWith(QLatin1Char('.')) || m_name.contains(QLatin1Char('/'))
+        || m_name.startsWith(QLatin1Char('.')))
         return {};
     const QDir dir(folder());
     if (Device::isPad()) {
@@ -118,7 +120,8 @@ ViewController* Storyboard::instantiateViewControllerWithIdentifier(const QStrin
 
 ViewController* Storyboard::instantiateInitialViewController()
 {
-    return instantiateViewControllerWithIdentifier(definition().value(QStringLiteral("InitialScene"), QStringLiteral("Main")).toString());
+    return instantiateViewControllerWithIdentifier(
+        definition().value(QStringLiteral("InitialScene"), QStringLiteral("Main")).toString());
 }
 
 const QVariantMap& Storyboard::definition() const

@@ -4,7 +4,9 @@
 #include <QMouseEvent>
 
 TapGestureRecognizer::TapGestureRecognizer(QWidget* view, std::function<void()> action)
-    : QObject(view), m_view(view), m_action(std::move(action))
+    : QObject(view),
+      m_view(view),
+      m_action(std::move(action))
 {
     // A text view takes its clicks on its viewport.
     auto* area = qobject_cast<QAbstractScrollArea*>(view);

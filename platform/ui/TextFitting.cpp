@@ -75,8 +75,8 @@ void fit(QWidget* widget)
     if (underStyleSheet(widget)) {
         // A style sheet's font wins over setFont: the fitted size goes into the widget's own sheet instead.
         const QString fitted = size == base ? QString()
-                                            : pixels ? QStringLiteral("%1px").arg(qRound(size))
-                                                     : QStringLiteral("%1pt").arg(size);
+                               : pixels     ? QStringLiteral("%1px").arg(qRound(size))
+                                            : QStringLiteral("%1pt").arg(size);
         if (widget->property(kOwnFontSize).toString() != fitted) {
             widget->setProperty(kOwnFontSize, fitted);
             applyOwnStyleSheet(widget);

@@ -7,7 +7,6 @@
 #include <QWidget>
 #include <functional>
 
-
 // A screen: the controller of one scene's view. The view owns its controller (the controller is a child of
 // the view), so a screen ends when its view is deleted. Appearance calls come from the stack or popover that
 // shows the view; presentation and segues go through the storyboard the screen came from.
@@ -57,6 +56,6 @@ private:
     QPointer<ViewController> m_presented;
     bool m_visible = false;
     bool m_loaded = false;
-    int m_transition = 0;  // 1 appearing, -1 disappearing, 0 none
+    int m_transition = 0; // 1 appearing, -1 disappearing, 0 none
     bool m_transitionAnimated = false;
 };

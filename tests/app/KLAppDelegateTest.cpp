@@ -16,7 +16,9 @@ class KLAppDelegateTest : public AppTest {
 protected:
     void useEdition(const QString& code, const QString& trackingId)
     {
-        QVariantMap config = PropertyList::readFile(TestEnvironment::sourceResources() + QStringLiteral("/Dragoman.plist")).value->toMap();
+        QVariantMap config =
+            PropertyList::readFile(TestEnvironment::sourceResources() + QStringLiteral("/Dragoman.plist"))
+                .value->toMap();
         config[QStringLiteral("BaseProjectPrefix")] = code;
         config[QStringLiteral("GoogleAnalyticsID")] = trackingId;
         config[QStringLiteral("AppID")] = QStringLiteral("123456");
@@ -32,7 +34,7 @@ TEST_F(KLAppDelegateTest, LaunchSetsUpTheRatingPromptAndTheQXTracker)
         bool expectTracker;
     } cases[] = {
         {"QX", "UA-1-1", true},
-        {"QX", "  ", false},  // an empty id after trimming makes no tracker
+        {"QX", "  ", false}, // an empty id after trimming makes no tracker
         {"DM", "UA-1-1", false},
         {"qx", "UA-1-1", false},
     };
@@ -48,7 +50,8 @@ TEST_F(KLAppDelegateTest, LaunchSetsUpTheRatingPromptAndTheQXTracker)
         EXPECT_EQ(RatingPrompt::shared().uses(), 1);
         EXPECT_EQ(prompts, 0) << "no significant events yet";
         resetSingletons();
-        UserDefaults::resetForTesting(tempPath(QStringLiteral("settings-%1-%2.ini").arg(QLatin1String(c.edition)).arg(prompts + std::rand())));
+        UserDefaults::resetForTesting(
+            tempPath(QStringLiteral("settings-%1-%2.ini").arg(QLatin1String(c.edition)).arg(prompts + std::rand())));
     }
 }
 
@@ -75,8 +78,9 @@ TEST_F(KLAppDelegateTest, RatingPromptIsDueAfterFiveSignificantEventsAndRemindsA
 TEST_F(KLAppDelegateTest, EveryActivationReportsOnceWithTheInformationFilesId)
 {
     useBundle(makeBundle({{QStringLiteral("Info.plist"),
-                           PropertyList::toXml(QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.dragoman.Dragoman.desktop")},
-                                                           {QStringLiteral("FacebookAppID"), QStringLiteral("998877")}})}}));
+                           PropertyList::toXml(QVariantMap{
+                               {QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.dragoman.Dragoman.desktop")},
+                               {QStringLiteral("FacebookAppID"), QStringLiteral("998877")}})}}));
     KLAppDelegate delegate;
     delegate.didFinishLaunching();
     const qint64 before = AppEvents::activationCount();
@@ -96,12 +100,12 @@ TEST_F(KLAppDelegateTest, ApplicationStatesMapOntoActivationAndForegroundReports
         qint64 activations;
         qint64 uses;
     } steps[] = {
-        {Qt::ApplicationActive, 1, 1},     // first activation after launch
-        {Qt::ApplicationInactive, 1, 1},   // a system alert over the window
-        {Qt::ApplicationActive, 2, 1},     // back from the alert: an activation, no return to the foreground
-        {Qt::ApplicationHidden, 2, 1},     // into the background
-        {Qt::ApplicationActive, 3, 2},     // back to the foreground: one use, one activation
-        {Qt::ApplicationActive, 3, 2},     // the same state again reports nothing
+        {Qt::ApplicationActive, 1, 1},   // first activation after launch
+        {Qt::ApplicationInactive, 1, 1}, // a system alert over the window
+        {Qt::ApplicationActive, 2, 1},   // back from the alert: an activation, no return to the foreground
+        {Qt::ApplicationHidden, 2, 1},   // into the background
+        {Qt::ApplicationActive, 3, 2},   // back to the foreground: one use, one activation
+        {Qt::ApplicationActive, 3, 2},   // the same state again reports nothing
     };
     for (const auto& step : steps) {
         delegate.handleApplicationState(step.state);
@@ -113,7 +117,8 @@ TEST_F(KLAppDelegateTest, ApplicationStatesMapOntoActivationAndForegroundReports
 TEST_F(KLAppDelegateTest, ActivationWithoutAnIdStillReports)
 {
     useBundle(makeBundle({{QStringLiteral("Info.plist"),
-                           PropertyList::toXml(QVariantMap{{QStringLiteral("CFBundleIdentifier"), QStringLiteral("org.dragoman.Dragoman.desktop")}})}}));
+                           PropertyList::toXml(QVariantMap{{QStringLiteral("CFBundleIdentifier"),
+                                                            QStringLiteral("org.dragoman.Dragoman.desktop")}})}}));
     KLAppDelegate delegate;
     delegate.didFinishLaunching();
     delegate.applicationDidBecomeActive();
@@ -121,4 +126,4 @@ TEST_F(KLAppDelegateTest, ActivationWithoutAnIdStillReports)
     EXPECT_TRUE(AppEvents::applicationId().isEmpty());
 }
 
-}  // namespace
+} // namespace

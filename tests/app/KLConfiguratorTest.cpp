@@ -1,5 +1,5 @@
-#include "app/Edition.h"
 #include "app/KLConfigurator.h"
+#include "app/Edition.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
@@ -22,14 +22,15 @@ TEST_F(KLConfiguratorTest, DerivesTheResourceNameFromTheBundleIdentifier)
         {"Translator", "Translator"},
         {"com.verbalis.Voice.desktop", "Voice"},
         {"net.linguaport.Talk", "Talk"},
-        {"Pocketorg.dragoman.Talk", "PocketTalk"},  // removed in the middle too
-        {"org.dragoman.Two.desktop.desktop", "Two"},   // every occurrence
-        {"../../etc/passwd", "etcpasswd"},             // never a path
+        {"Pocketorg.dragoman.Talk", "PocketTalk"},   // removed in the middle too
+        {"org.dragoman.Two.desktop.desktop", "Two"}, // every occurrence
+        {"../../etc/passwd", "etcpasswd"},           // never a path
         {"Evil/Name.desktop", "EvilName"},
         {"", ""},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(KLConfigurator::shortBundleID(QString::fromUtf8(c.identifier)), QString::fromUtf8(c.expected)) << c.identifier;
+        EXPECT_EQ(KLConfigurator::shortBundleID(QString::fromUtf8(c.identifier)), QString::fromUtf8(c.expected))
+            << c.identifier;
 }
 
 TEST_F(KLConfiguratorTest, ReadsTheShippedConfigurationOfEditionDM)
@@ -53,7 +54,8 @@ TEST_F(KLConfiguratorTest, BrokenResourcesReadAsEmptyValues)
         {"missing resource", {{QStringLiteral("Info.plist"), info(QStringLiteral("org.dragoman.Missing.desktop"))}}},
         {"malformed plist", {{QStringLiteral("Dragoman.plist"), QByteArray("<plist><dict><key>Base")}}},
         {"array root", {{QStringLiteral("Dragoman.plist"), PropertyList::toXml(QVariantList{QStringLiteral("DM")})}}},
-        {"string root", {{QStringLiteral("Dragoman.plist"), QByteArray("<?xml version=\"1.0\"?><plist><string>DM</string></plist>")}}},
+        {"string root",
+         {{QStringLiteral("Dragoman.plist"), QByteArray("<?xml version=\"1.0\"?><plist><string>DM</string></plist>")}}},
         {"binary garbage", {{QStringLiteral("Dragoman.plist"), QByteArray("bplist00\x01\x02garbage", 17)}}},
         {"empty file", {{QStringLiteral("Dragoman.plist"), QByteArray()}}},
         {"missing Info.plist", {{QStringLiteral("Info.plist"), QByteArray("not a plist")}}},
@@ -70,16 +72,20 @@ TEST_F(KLConfiguratorTest, BrokenResourcesReadAsEmptyValues)
 
 TEST_F(KLConfiguratorTest, LocalizeFallsBackToTheKeyAndResolvesAppName)
 {
-    const QVariantMap config{{QStringLiteral("ShortAppID"), QStringLiteral("Tbl")}, {QStringLiteral("AppName"), QStringLiteral("NameKey")}};
-    const QByteArray table = plist({{QStringLiteral("Hello"), QStringLiteral("Hello there")}, {QStringLiteral("NameKey"), QStringLiteral("Talker")}});
-    useBundle(makeBundle({{QStringLiteral("Dragoman.plist"), plist(config)}, {QStringLiteral("en.lproj/Tbl.strings"), table}}));
+    const QVariantMap config{{QStringLiteral("ShortAppID"), QStringLiteral("Tbl")},
+                             {QStringLiteral("AppName"), QStringLiteral("NameKey")}};
+    const QByteArray table = plist({{QStringLiteral("Hello"), QStringLiteral("Hello there")},
+                                    {QStringLiteral("NameKey"), QStringLiteral("Talker")}});
+    useBundle(makeBundle(
+        {{QStringLiteral("Dragoman.plist"), plist(config)}, {QStringLiteral("en.lproj/Tbl.strings"), table}}));
     KLConfigurator* c = KLConfigurator::sharedInstance();
     EXPECT_EQ(c->localize(QStringLiteral("Hello")), QStringLiteral("Hello there"));
     EXPECT_EQ(c->localize(QStringLiteral("Missing")), QStringLiteral("Missing"));
     EXPECT_EQ(c->localize(QStringLiteral("AppName")), QStringLiteral("Talker"));
 
     // A name the table lacks comes back exactly as configured; a missing table shows keys.
-    const QVariantMap config2{{QStringLiteral("ShortAppID"), QStringLiteral("Absent")}, {QStringLiteral("AppName"), QStringLiteral("Plain Name")}};
+    const QVariantMap config2{{QStringLiteral("ShortAppID"), QStringLiteral("Absent")},
+                              {QStringLiteral("AppName"), QStringLiteral("Plain Name")}};
     useBundle(makeBundle({{QStringLiteral("Dragoman.plist"), plist(config2)}}));
     EXPECT_EQ(KLConfigurator::sharedInstance()->localize(QStringLiteral("AppName")), QStringLiteral("Plain Name"));
     EXPECT_EQ(KLConfigurator::sharedInstance()->localize(QStringLiteral("Hello")), QStringLiteral("Hello"));
@@ -88,10 +94,12 @@ TEST_F(KLConfiguratorTest, LocalizeFallsBackToTheKeyAndResolvesAppName)
 TEST_F(KLConfiguratorTest, LocalizePrefersTheUserLanguageThenEnglish)
 {
     const QVariantMap config{{QStringLiteral("ShortAppID"), QStringLiteral("Tbl")}};
-    useBundle(makeBundle({{QStringLiteral("Dragoman.plist"), plist(config)},
-                          {QStringLiteral("en.lproj/Tbl.strings"), plist({{QStringLiteral("A"), QStringLiteral("en A")}, {QStringLiteral("B"), QStringLiteral("en B")}})},
-                          {QStringLiteral("fr.lproj/Tbl.strings"), plist({{QStringLiteral("A"), QStringLiteral("fr A")}})}}),
-              {QStringLiteral("fr-CA")});
+    useBundle(
+        makeBundle({{QStringLiteral("Dragoman.plist"), plist(config)},
+                    {QStringLiteral("en.lproj/Tbl.strings"), plist({{QStringLiteral("A"), QStringLiteral("en A")},
+                                                                    {QStringLiteral("B"), QStringLiteral("en B")}})},
+                    {QStringLiteral("fr.lproj/Tbl.strings"), plist({{QStringLiteral("A"), QStringLiteral("fr A")}})}}),
+        {QStringLiteral("fr-CA")});
     EXPECT_EQ(KLConfigurator::sharedInstance()->localize(QStringLiteral("A")), QStringLiteral("fr A"));
     EXPECT_EQ(KLConfigurator::sharedInstance()->localize(QStringLiteral("B")), QStringLiteral("en B"));
 }
@@ -109,4 +117,4 @@ TEST_F(KLConfiguratorTest, ServiceKeysComeFromTheUserAheadOfTheEmptyShippedValue
     EXPECT_EQ(KLConfigurator::sharedInstance()->valueForKey(QStringLiteral("BaseProjectPrefix")), QStringLiteral("DM"));
 }
 
-}  // namespace
+} // namespace

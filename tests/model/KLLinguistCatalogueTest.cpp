@@ -23,7 +23,7 @@ TEST_F(KLLinguistCatalogueTest, DerivesSimpleNamesIdentifiersAndCapabilities)
         {"zh_TW", "Chinese (traditional)", "CHINESE_TRADITIONAL", "zh-Hant"},
         {"cn_MA", "Chinese", "CHINESE_SIMPLIFIED", "zh-Hans"},
         {"ht", "Haitian Creole", "HAITIAN_CREOLE", "ht"},
-        {"ht_HT", "haitian creole", "HAITIAN CREOLE", "ht"},  // the exceptions match case-sensitively only
+        {"ht_HT", "haitian creole", "HAITIAN CREOLE", "ht"}, // the exceptions match case-sensitively only
         {"en_GB", "English", "ENGLISH", "en-GB"},
         {"en_AU", "English", "ENGLISH", "en-AU"},
         {"pt_PT", "Portuguese", "PORTUGUESE", "pt-PT"},
@@ -31,7 +31,7 @@ TEST_F(KLLinguistCatalogueTest, DerivesSimpleNamesIdentifiersAndCapabilities)
         {"fr_FR", "French", "FRENCH", "fr"},
         {"no_NO", "Norwegian", "NORWEGIAN", "nb"},
         {"hr", "Croatian", "CROATIAN", "hr"},
-        {"tr_TR", "Turkish", "TURKISH", "tr"},  // upper case without the Turkish dotted İ
+        {"tr_TR", "Turkish", "TURKISH", "tr"}, // upper case without the Turkish dotted İ
     };
     for (const auto& c : cases) {
         const KLLanguage language(languageEntry(QString::fromUtf8(c.code), QString::fromUtf8(c.coreName)));
@@ -62,12 +62,12 @@ TEST_F(KLLinguistCatalogueTest, TranslatorFlagTakesTheBooleanReadingOfItsValue)
         QVariant value;
         bool translates;
     } cases[] = {
-        {QVariant(), false},  // missing
+        {QVariant(), false}, // missing
         {true, true},
         {false, false},
         {qint64(1), true},
         {qint64(0), false},
-        {1.0, true},  // <real>1</real>
+        {1.0, true}, // <real>1</real>
         {0.0, false},
         {QStringLiteral("YES"), true},
         {QStringLiteral("Y"), true},
@@ -94,11 +94,13 @@ QVariantList sampleCatalogue()
         languageEntry(QStringLiteral("fr_FR"), QStringLiteral("French")),
         languageEntry(QStringLiteral("en_GB"), QStringLiteral("English")),
         languageEntry(QStringLiteral("ht"), QStringLiteral("Haitian Creole"), QStringLiteral("")),
-        languageEntry(QStringLiteral("en_XX"), QStringLiteral("English"), QStringLiteral("")),  // not dictatable English
+        languageEntry(QStringLiteral("en_XX"), QStringLiteral("English"), QStringLiteral("")), // not dictatable English
         languageEntry(QStringLiteral("zh_TW"), QStringLiteral("Chinese (traditional)")),
         languageEntry(QStringLiteral("zh_HK"), QStringLiteral("Cantonese"), QStringLiteral("yue"), QStringLiteral("")),
-        languageEntry(QStringLiteral("de_DE"), QStringLiteral("German"), QStringLiteral("de-DE"), QStringLiteral("de"), false),
-        languageEntry(QStringLiteral("ab"), QStringLiteral("abkhaz")),  // lower case: sorts among the others when case is ignored
+        languageEntry(QStringLiteral("de_DE"), QStringLiteral("German"), QStringLiteral("de-DE"), QStringLiteral("de"),
+                      false),
+        languageEntry(QStringLiteral("ab"),
+                      QStringLiteral("abkhaz")), // lower case: sorts among the others when case is ignored
         languageEntry(QStringLiteral("am"), QStringLiteral("Amharic"), QString(), QString()),
     };
 }
@@ -127,10 +129,13 @@ TEST_F(KLLinguistCatalogueTest, BuildsEachListInItsOrder)
 TEST_F(KLLinguistCatalogueTest, TranslationListsFollowTheLocalisedNamesIgnoringCase)
 {
     // A string table that renames two languages: the source list follows the new names, the dictation list does not.
-    QVariantMap table = PropertyList::readFile(TestEnvironment::sourceResources() + QStringLiteral("/en.lproj/Dragoman.strings")).value->toMap();
+    QVariantMap table =
+        PropertyList::readFile(TestEnvironment::sourceResources() + QStringLiteral("/en.lproj/Dragoman.strings"))
+            .value->toMap();
     table.insert(QStringLiteral("French"), QStringLiteral("aaa French"));
     table.insert(QStringLiteral("German"), QStringLiteral("Zzz German"));
-    QVariantMap config = PropertyList::readFile(TestEnvironment::sourceResources() + QStringLiteral("/Dragoman.plist")).value->toMap();
+    QVariantMap config =
+        PropertyList::readFile(TestEnvironment::sourceResources() + QStringLiteral("/Dragoman.plist")).value->toMap();
     const QVariantList catalogue{languageEntry(QStringLiteral("de_DE"), QStringLiteral("German")),
                                  languageEntry(QStringLiteral("fr_FR"), QStringLiteral("French")),
                                  languageEntry(QStringLiteral("en_GB"), QStringLiteral("English"))};
@@ -140,7 +145,8 @@ TEST_F(KLLinguistCatalogueTest, TranslationListsFollowTheLocalisedNamesIgnoringC
     EXPECT_EQ(codes(linguist->fullySupportedLanguages()), (QStringList{"en_GB", "fr_FR", "de_DE"}));
     EXPECT_EQ(codes(linguist->translationSourceLanguages()), (QStringList{"fr_FR", "en_GB", "de_DE"}));
     EXPECT_EQ(linguist->dictionaryFromLanguage(linguist->languageForCode(QStringLiteral("fr_FR"))),
-              (QVariantMap{{QStringLiteral("CodeLang"), QStringLiteral("fr_FR")}, {QStringLiteral("localizedCoreName"), QStringLiteral("aaa French")}}));
+              (QVariantMap{{QStringLiteral("CodeLang"), QStringLiteral("fr_FR")},
+                           {QStringLiteral("localizedCoreName"), QStringLiteral("aaa French")}}));
 }
 
 TEST_F(KLLinguistCatalogueTest, ASimplifiedChineseDesktopHidesDictatableTraditionalChinese)
@@ -148,9 +154,11 @@ TEST_F(KLLinguistCatalogueTest, ASimplifiedChineseDesktopHidesDictatableTraditio
     const struct {
         const char* desktop;
         bool hidden;
-    } cases[] = {{"zh-Hans-CN", true}, {"zh_CN.UTF-8", true}, {"zh-SG", true}, {"zh-Hant-TW", false}, {"zh_TW", false}, {"en-US", false}};
+    } cases[] = {{"zh-Hans-CN", true},  {"zh_CN.UTF-8", true}, {"zh-SG", true},
+                 {"zh-Hant-TW", false}, {"zh_TW", false},      {"en-US", false}};
     QVariantList catalogue = sampleCatalogue();
-    catalogue << languageEntry(QStringLiteral("zh_TW"), QStringLiteral("Chinese (traditional) no dictation"), QStringLiteral(""));
+    catalogue << languageEntry(QStringLiteral("zh_TW"), QStringLiteral("Chinese (traditional) no dictation"),
+                               QStringLiteral(""));
     for (const auto& c : cases) {
         useEdition(QStringLiteral("DM"), catalogue, {QString::fromUtf8(c.desktop)});
         KLLinguist* linguist = KLLinguist::sharedInstance();

@@ -7,7 +7,10 @@ namespace {
 
 class KLLinguistPairTest : public ModelTest {
 protected:
-    QVariantMap savedPair() { return UserDefaults::standard().dictionaryForKey(QStringLiteral("UserLinguisticPreferences")); }
+    QVariantMap savedPair()
+    {
+        return UserDefaults::standard().dictionaryForKey(QStringLiteral("UserLinguisticPreferences"));
+    }
 };
 
 TEST_F(KLLinguistPairTest, FirstLaunchStartsWithTheDesktopLanguage)
@@ -17,26 +20,17 @@ TEST_F(KLLinguistPairTest, FirstLaunchStartsWithTheDesktopLanguage)
         const char* l1;
         const char* l2;
     } cases[] = {
-        {"fr_FR.UTF-8", "fr_FR", "en_GB"},
-        {"fr-FR", "fr_FR", "en_GB"},
-        {"en-GB", "en_GB", "es_ES"},
-        {"en_US", "en_US", "es_ES"},
-        {"en-AU", "en_AU", "es_ES"},
-        {"en-IE", "en_US", "es_ES"},
-        {"pt_BR", "pt_BR", "en_GB"},
-        {"pt_PT", "pt_PT", "en_GB"},
-        {"es-MX", "es_MX", "en_GB"},
-        {"es_AR", "es_ES", "en_GB"},
-        {"zh_TW", "zh_TW", "en_GB"},
-        {"zh-Hant-HK", "zh_TW", "en_GB"},
-        {"zh_CN", "cn_MA", "en_GB"},
-        {"nb_NO", "no_NO", "en_GB"},
-        {"no", "no_NO", "en_GB"},
-        {"he_IL", "he_IL", "en_GB"},
-        {"ht_HT", "ht", "en_GB"},  // not dictatable, yet a translation source in DM
-        {"sr_RS@latin", "sr_RS", "en_GB"},
-        {"C", "en_US", "es_ES"},
-        {"xx_YY", "en_GB", "es_ES"},  // nothing matches: the fallback, which is English
+        {"fr_FR.UTF-8", "fr_FR", "en_GB"}, {"fr-FR", "fr_FR", "en_GB"},
+        {"en-GB", "en_GB", "es_ES"},       {"en_US", "en_US", "es_ES"},
+        {"en-AU", "en_AU", "es_ES"},       {"en-IE", "en_US", "es_ES"},
+        {"pt_BR", "pt_BR", "en_GB"},       {"pt_PT", "pt_PT", "en_GB"},
+        {"es-MX", "es_MX", "en_GB"},       {"es_AR", "es_ES", "en_GB"},
+        {"zh_TW", "zh_TW", "en_GB"},       {"zh-Hant-HK", "zh_TW", "en_GB"},
+        {"zh_CN", "cn_MA", "en_GB"},       {"nb_NO", "no_NO", "en_GB"},
+        {"no", "no_NO", "en_GB"},          {"he_IL", "he_IL", "en_GB"},
+        {"ht_HT", "ht", "en_GB"}, // not dictatable, yet a translation source in DM
+        {"sr_RS@latin", "sr_RS", "en_GB"}, {"C", "en_US", "es_ES"},
+        {"xx_YY", "en_GB", "es_ES"}, // nothing matches: the fallback, which is English
     };
     for (const auto& c : cases) {
         useEdition(QStringLiteral("DM"), std::nullopt, {QString::fromUtf8(c.desktop)});
@@ -46,7 +40,8 @@ TEST_F(KLLinguistPairTest, FirstLaunchStartsWithTheDesktopLanguage)
         ASSERT_NE(linguist->l2(), nullptr) << c.desktop;
         EXPECT_EQ(linguist->l1()->code(), QString::fromUtf8(c.l1)) << c.desktop;
         EXPECT_EQ(linguist->l2()->code(), QString::fromUtf8(c.l2)) << c.desktop;
-        EXPECT_EQ(savedPair(), (QVariantMap{{QStringLiteral("L1"), QString::fromUtf8(c.l1)}, {QStringLiteral("L2"), QString::fromUtf8(c.l2)}}))
+        EXPECT_EQ(savedPair(), (QVariantMap{{QStringLiteral("L1"), QString::fromUtf8(c.l1)},
+                                            {QStringLiteral("L2"), QString::fromUtf8(c.l2)}}))
             << c.desktop;
     }
 }
@@ -54,18 +49,21 @@ TEST_F(KLLinguistPairTest, FirstLaunchStartsWithTheDesktopLanguage)
 TEST_F(KLLinguistPairTest, LocaleMatchSearchesTheEditionsList)
 {
     // "ht" is a translation source and target but cannot be dictated; "de" can be dictated but is no target.
-    const QVariantList catalogue{languageEntry(QStringLiteral("en_GB"), QStringLiteral("English")),
-                                 languageEntry(QStringLiteral("es_ES"), QStringLiteral("Spanish")),
-                                 languageEntry(QStringLiteral("ht"), QStringLiteral("Haitian Creole"), QStringLiteral("")),
-                                 languageEntry(QStringLiteral("de_DE"), QStringLiteral("German"), QStringLiteral("de-DE"), QStringLiteral("de"), false)};
+    const QVariantList catalogue{
+        languageEntry(QStringLiteral("en_GB"), QStringLiteral("English")),
+        languageEntry(QStringLiteral("es_ES"), QStringLiteral("Spanish")),
+        languageEntry(QStringLiteral("ht"), QStringLiteral("Haitian Creole"), QStringLiteral("")),
+        languageEntry(QStringLiteral("de_DE"), QStringLiteral("German"), QStringLiteral("de-DE"), QStringLiteral("de"),
+                      false)};
     const struct {
         const char* edition;
         const char* device;
         const char* ht;
         const char* de;
     } cases[] = {
-        {"DM", "Linux", "ht", "de_DE"}, {"HN", "Linux", "ht", "de_DE"}, {"JW", "Linux", "", "de_DE"}, {"YD", "Linux", "", "de_DE"},
-        {"PY", "Linux", "", "de_DE"},   {"GZ", "Mac", "", "de_DE"},     {"QX", "Linux", "ht", ""},     {"DM", "Mac", "ht", ""},
+        {"DM", "Linux", "ht", "de_DE"}, {"HN", "Linux", "ht", "de_DE"}, {"JW", "Linux", "", "de_DE"},
+        {"YD", "Linux", "", "de_DE"},   {"PY", "Linux", "", "de_DE"},   {"GZ", "Mac", "", "de_DE"},
+        {"QX", "Linux", "ht", ""},      {"DM", "Mac", "ht", ""},
     };
     for (const auto& c : cases) {
         useEdition(QString::fromUtf8(c.edition), catalogue, {QStringLiteral("en-GB")}, QString::fromUtf8(c.device));
@@ -86,8 +84,8 @@ TEST_F(KLLinguistPairTest, SavedPairIsReadBackAndALostLanguageFallsBackToItsDefa
         const char* l2;
     } cases[] = {
         {"de_DE", "ja_JP", "de_DE", "ja_JP"},
-        {"xx_GONE", "ja_JP", "fr_FR", "ja_JP"},  // language 1 from the desktop (French)
-        {"en_GB", "xx_GONE", "en_GB", "es_ES"},  // language 2 by language 1's core name
+        {"xx_GONE", "ja_JP", "fr_FR", "ja_JP"}, // language 1 from the desktop (French)
+        {"en_GB", "xx_GONE", "en_GB", "es_ES"}, // language 2 by language 1's core name
         {"de_DE", "xx_GONE", "de_DE", "en_GB"},
     };
     for (const auto& c : cases) {
@@ -111,31 +109,37 @@ TEST_F(KLLinguistPairTest, SettersSaveAtOnceAndNotifyKeyPathsThroughTheLanguage)
     ASSERT_EQ(spanish->code(), QStringLiteral("es_ES"));
     QStringList seen;
     QObject owner;
-    linguist->addObserver(QStringLiteral("l2.coreName"), &owner, [&](const QString& key, const QVariant& o, const QVariant& n) {
-        seen << key + QLatin1Char(':') + o.toString() + QLatin1String("->") + n.toString();
-        // The new value is already saved when observers run.
-        EXPECT_EQ(savedPair().value(QStringLiteral("L2")).toString(), linguist->l2()->code());
-    });
+    linguist->addObserver(QStringLiteral("l2.coreName"), &owner,
+                          [&](const QString& key, const QVariant& o, const QVariant& n) {
+                              seen << key + QLatin1Char(':') + o.toString() + QLatin1String("->") + n.toString();
+                              // The new value is already saved when observers run.
+                              EXPECT_EQ(savedPair().value(QStringLiteral("L2")).toString(), linguist->l2()->code());
+                          });
     linguist->addObserver(QStringLiteral("l2"), &owner, [&](const QString& key, const QVariant& o, const QVariant& n) {
-        seen << key + QLatin1Char(':') + o.value<KLLanguage*>()->code() + QLatin1String("->") + n.value<KLLanguage*>()->code();
+        seen << key + QLatin1Char(':') + o.value<KLLanguage*>()->code() + QLatin1String("->")
+                    + n.value<KLLanguage*>()->code();
     });
     linguist->setL2(german);
     linguist->setL2(german);  // unchanged, still notified
     linguist->setL2(nullptr); // nothing
     linguist->setL1(spanish); // other side: no l2 observer runs
     // The language itself first, then the paths through it.
-    EXPECT_EQ(seen, (QStringList{"l2:es_ES->de_DE", "l2.coreName:Spanish->German", "l2:de_DE->de_DE", "l2.coreName:German->German"}));
-    EXPECT_EQ(savedPair(), (QVariantMap{{QStringLiteral("L1"), QStringLiteral("es_ES")}, {QStringLiteral("L2"), QStringLiteral("de_DE")}}));
+    EXPECT_EQ(seen, (QStringList{"l2:es_ES->de_DE", "l2.coreName:Spanish->German", "l2:de_DE->de_DE",
+                                 "l2.coreName:German->German"}));
+    EXPECT_EQ(savedPair(), (QVariantMap{{QStringLiteral("L1"), QStringLiteral("es_ES")},
+                                        {QStringLiteral("L2"), QStringLiteral("de_DE")}}));
 }
 
 TEST_F(KLLinguistPairTest, RecentLanguagesPutThePairInFrontAndKeepFive)
 {
     UserDefaults::standard().setObject(QStringLiteral("recentLanguages"), QStringList{"de_DE", "fr_FR"});
-    UserDefaults::standard().setObject(QStringLiteral("UserLinguisticPreferences"),
-                                       QVariantMap{{QStringLiteral("L1"), QStringLiteral("en_GB")}, {QStringLiteral("L2"), QStringLiteral("de_DE")}});
+    UserDefaults::standard().setObject(
+        QStringLiteral("UserLinguisticPreferences"),
+        QVariantMap{{QStringLiteral("L1"), QStringLiteral("en_GB")}, {QStringLiteral("L2"), QStringLiteral("de_DE")}});
     KLLinguist* linguist = KLLinguist::sharedInstance();
     EXPECT_EQ(linguist->recentLanguages(), (QStringList{"de_DE", "en_GB", "fr_FR"}));
-    EXPECT_EQ(UserDefaults::standard().stringArrayForKey(QStringLiteral("recentLanguages")), (QStringList{"de_DE", "en_GB", "fr_FR"}));
+    EXPECT_EQ(UserDefaults::standard().stringArrayForKey(QStringLiteral("recentLanguages")),
+              (QStringList{"de_DE", "en_GB", "fr_FR"}));
 
     for (const char* code : {"it_IT", "ja_JP", "en_GB", "ko_KR"})
         linguist->addRecentLanguage(linguist->languageForCode(QLatin1String(code)));
@@ -145,7 +149,8 @@ TEST_F(KLLinguistPairTest, RecentLanguagesPutThePairInFrontAndKeepFive)
 
     // An addition before the list was ever read in this process keeps what was stored.
     KLLinguist::resetForTesting();
-    KLLinguist::sharedInstance()->addRecentLanguage(KLLinguist::sharedInstance()->languageForCode(QStringLiteral("fr_FR")));
+    KLLinguist::sharedInstance()->addRecentLanguage(
+        KLLinguist::sharedInstance()->languageForCode(QStringLiteral("fr_FR")));
     EXPECT_EQ(UserDefaults::standard().stringArrayForKey(QStringLiteral("recentLanguages")),
               (QStringList{"fr_FR", "ko_KR", "en_GB", "ja_JP", "it_IT"}));
 }

@@ -31,17 +31,21 @@ protected:
         return store.fetchAll(&error).value_or(std::vector<NodeRecord>{});
     }
 
-    KLLanguage* language(const char* code) { return KLLinguist::sharedInstance()->languageForCode(QLatin1String(code)); }
+    KLLanguage* language(const char* code)
+    {
+        return KLLinguist::sharedInstance()->languageForCode(QLatin1String(code));
+    }
 
     static QStringList texts(const QList<KLNode*>& nodes)
     {
         QStringList out;
         for (const KLNode* n : nodes)
-            out << n->text1().value_or(QStringLiteral("<absent>")) + QLatin1Char('/') + n->text2().value_or(QStringLiteral("<absent>"));
+            out << n->text1().value_or(QStringLiteral("<absent>")) + QLatin1Char('/')
+                       + n->text2().value_or(QStringLiteral("<absent>"));
         return out;
     }
 
-    static void tick() { QThread::msleep(3); }  // dates are kept to the millisecond
+    static void tick() { QThread::msleep(3); } // dates are kept to the millisecond
 };
 
 TEST_F(KLNodeManagerTest, EditionDMKeepsThePairInMemoryOnly)
@@ -75,7 +79,7 @@ TEST_F(KLNodeManagerTest, TranslationSavingEditionsWriteTranslatedPairs)
         KLNodeManager* manager = KLNodeManager::sharedInstance();
         EXPECT_EQ(manager->persistenceMethod(), 1) << edition;
         manager->node()->setText1(QStringLiteral("Hello"));
-        EXPECT_TRUE(rowsInFile().empty()) << edition;  // no translation yet
+        EXPECT_TRUE(rowsInFile().empty()) << edition; // no translation yet
         manager->updateNodeWithText1(QStringLiteral("Hello"), QStringLiteral("Hola"));
         std::vector<NodeRecord> rows = rowsInFile();
         ASSERT_EQ(rows.size(), 1u) << edition;
@@ -83,13 +87,13 @@ TEST_F(KLNodeManagerTest, TranslationSavingEditionsWriteTranslatedPairs)
         EXPECT_EQ(rows[0].text2, QStringLiteral("Hola"));
         const QDateTime firstStamp = rows[0].updateDate;
         tick();
-        manager->node()->setText2(QStringLiteral("Hola"));  // the same text stamps and saves again
+        manager->node()->setText2(QStringLiteral("Hola")); // the same text stamps and saves again
         rows = rowsInFile();
         EXPECT_GT(rows[0].updateDate, firstStamp) << edition;
         EXPECT_EQ(rows[0].codeL2, QStringLiteral("es_ES")) << edition;
 
         manager->createNewNode();
-        manager->createNewNode();  // a fresh pair without texts is skipped, yet stays in the context
+        manager->createNewNode(); // a fresh pair without texts is skipped, yet stays in the context
         manager->updateNodeWithText1(QStringLiteral("Thanks"), QStringLiteral("Gracias"));
         EXPECT_EQ(rowsInFile().size(), 3u) << edition;
         KLNodeManager* again = relaunch();
@@ -157,7 +161,7 @@ TEST_F(KLNodeManagerTest, EditionYDWritesOnlyFromTheFirstReplacingUpdate)
     manager->setShouldCreateNewNode(true);
     manager->updateNodeWithText1(QStringLiteral("three"), QStringLiteral("tres"));
     EXPECT_EQ(manager->persistenceMethod(), 1);
-    manager->createNewNode();  // saves "three" and inserts the fresh pair
+    manager->createNewNode(); // saves "three" and inserts the fresh pair
     manager->updateNodeWithText1(QStringLiteral("four"), QStringLiteral("cuatro"));
     manager->saveNodes();
     KLNodeManager* again = relaunch();
@@ -173,7 +177,7 @@ TEST_F(KLNodeManagerTest, UnderMethodFourADuplicateOfAListedPairIsOnlyStamped)
     manager->setShouldCreateNewNode(true);
     manager->updateNodeWithText1(QStringLiteral("one"), QStringLiteral("uno"));
     manager->saveNodes();
-    KLNodeManager* again = relaunch();  // method 4 again, the listed pair is the current one
+    KLNodeManager* again = relaunch(); // method 4 again, the listed pair is the current one
     manager = again;
     manager->createNewNode();
     manager->updateNodeWithText1(QStringLiteral("one"), QStringLiteral("uno"));
@@ -193,11 +197,11 @@ TEST_F(KLNodeManagerTest, SaveRulesSkipByEditionFamily)
         bool saved;
     } cases[] = {
         {"QX", QString(""), QStringLiteral("a"), false},
-        {"QX", QStringLiteral("x"), std::nullopt, true},  // an absent translation is not empty
+        {"QX", QStringLiteral("x"), std::nullopt, true}, // an absent translation is not empty
         {"QX", QStringLiteral("x"), QString(""), false},
         {"JW", QStringLiteral("x"), QString(""), true},
         {"JW", QString(""), QStringLiteral("a"), false},
-        {"XX", QStringLiteral("x"), QStringLiteral("a"), false},  // no known edition: never
+        {"XX", QStringLiteral("x"), QStringLiteral("a"), false}, // no known edition: never
     };
     for (const auto& c : cases) {
         useEdition(QString::fromUtf8(c.edition));
@@ -213,7 +217,7 @@ TEST_F(KLNodeManagerTest, SaveRulesSkipByEditionFamily)
         EXPECT_EQ(!rows.empty(), c.saved) << c.edition << c.text1.value_or("<absent>").toStdString();
         if (!rows.empty()) {
             EXPECT_EQ(rows[0].text1, c.text1);
-            EXPECT_EQ(rows[0].text2, c.text2);  // NULL stays NULL, '' stays ''
+            EXPECT_EQ(rows[0].text2, c.text2); // NULL stays NULL, '' stays ''
         }
     }
 }
@@ -229,7 +233,7 @@ TEST_F(KLNodeManagerTest, HistoryListsEveryTranslatedPairNewestFirstWithBubbleSi
         const char* l2;
     } pairs[] = {
         {"a", QStringLiteral("b"), "en_US", "es_ES"},
-        {"c", QStringLiteral("line one\nline two"), "es_ES", "en_US"},  // a translation with a line break is listed
+        {"c", QStringLiteral("line one\nline two"), "es_ES", "en_US"}, // a translation with a line break is listed
         {"e", QString(""), "en_US", "es_ES"},
         {"g", std::nullopt, "en_US", "es_ES"},
     };
@@ -243,7 +247,8 @@ TEST_F(KLNodeManagerTest, HistoryListsEveryTranslatedPairNewestFirstWithBubbleSi
     EXPECT_EQ(texts(again->nodes()), (QStringList{"c/line one\nline two", "a/b"}));
     QStringList bubbles;
     for (const KLMessage& m : again->messages())
-        bubbles << QString::number(m.authorType()) + QLatin1Char(':') + m.message().value_or(QStringLiteral("<absent>"));
+        bubbles << QString::number(m.authorType()) + QLatin1Char(':')
+                       + m.message().value_or(QStringLiteral("<absent>"));
     EXPECT_EQ(bubbles, (QStringList{"0:c", "1:line one\nline two", "1:a", "0:b"}));
 }
 
@@ -297,11 +302,12 @@ TEST_F(KLNodeManagerTest, AnUnreadableStoreIsMovedAsideAndAFreshOneStarted)
 
         KLNodeManager* manager = KLNodeManager::sharedInstance();
         EXPECT_TRUE(manager->nodes().isEmpty()) << c.what;
-        const QStringList moved = QDir(QFileInfo(path).path()).entryList({QStringLiteral("CoreDataStack.sqlite.unreadable-*")});
+        const QStringList moved =
+            QDir(QFileInfo(path).path()).entryList({QStringLiteral("CoreDataStack.sqlite.unreadable-*")});
         ASSERT_EQ(moved.size(), 1) << c.what;
         QFile kept(QFileInfo(path).dir().filePath(moved[0]));
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-        EXPECT_EQ(kept.readAll(), before) << c.what;  // the user's file, untouched
+        EXPECT_EQ(kept.readAll(), before) << c.what; // the user's file, untouched
 
         manager->updateNodeWithText1(QStringLiteral("Hello"), QStringLiteral("Hola"));
         EXPECT_EQ(relaunch()->nodes().size(), 1) << c.what;

@@ -40,7 +40,9 @@ TEST_F(KLNodeTest, SettersNotifyOldAndNewValuesTellingAbsentFromEmpty)
 {
     KLNode node;
     QStringList seen;
-    auto describe = [](const QVariant& v) { return v.isValid() ? QLatin1Char('"') + v.toString() + QLatin1Char('"') : QStringLiteral("absent"); };
+    auto describe = [](const QVariant& v) {
+        return v.isValid() ? QLatin1Char('"') + v.toString() + QLatin1Char('"') : QStringLiteral("absent");
+    };
     for (const char* key : {"text1", "text2", "codeL2"})
         node.addObserver(QLatin1String(key), &node, [&](const QString& k, const QVariant& o, const QVariant& n) {
             seen << k + QLatin1Char(' ') + describe(o) + QLatin1String("->") + describe(n);
@@ -51,8 +53,8 @@ TEST_F(KLNodeTest, SettersNotifyOldAndNewValuesTellingAbsentFromEmpty)
     node.setText2(std::nullopt);
     node.setCodeL2(QStringLiteral("es_ES"));
     node.setCodeL2(QString());
-    EXPECT_EQ(seen, (QStringList{"text1 absent->\"\"", "text1 \"\"->\"\"", "text2 absent->\"hola\"", "text2 \"hola\"->absent",
-                                 "codeL2 absent->\"es_ES\"", "codeL2 \"es_ES\"->absent"}));
+    EXPECT_EQ(seen, (QStringList{"text1 absent->\"\"", "text1 \"\"->\"\"", "text2 absent->\"hola\"",
+                                 "text2 \"hola\"->absent", "codeL2 absent->\"es_ES\"", "codeL2 \"es_ES\"->absent"}));
 }
 
 TEST_F(KLNodeTest, SwapExchangesSidesAndMovesTheLanguagePair)
@@ -66,14 +68,15 @@ TEST_F(KLNodeTest, SwapExchangesSidesAndMovesTheLanguagePair)
     node.setActiveComponent(2);
     QStringList order;
     for (const char* key : {"text2", "codeL1", "text1", "codeL2"})
-        node.addObserver(QLatin1String(key), &node, [&](const QString& k, const QVariant&, const QVariant&) { order << k; });
+        node.addObserver(QLatin1String(key), &node,
+                         [&](const QString& k, const QVariant&, const QVariant&) { order << k; });
     QString languageTwoDuringTexts;
     node.addObserver(QStringLiteral("text1"), &node, [&](const QString&, const QVariant&, const QVariant&) {
         languageTwoDuringTexts = linguist->l2()->code();
     });
     node.swapContent();
     EXPECT_EQ(order, (QStringList{"codeL1", "codeL2", "text1", "text2"}));
-    EXPECT_EQ(languageTwoDuringTexts, QStringLiteral("en_GB"));  // the pair followed before the texts moved
+    EXPECT_EQ(languageTwoDuringTexts, QStringLiteral("en_GB")); // the pair followed before the texts moved
     EXPECT_EQ(node.codeL1(), QStringLiteral("es_ES"));
     EXPECT_EQ(node.codeL2(), QStringLiteral("en_GB"));
     EXPECT_EQ(node.text1(), QStringLiteral("B"));

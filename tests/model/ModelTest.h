@@ -10,7 +10,8 @@
 #include <QVariantMap>
 
 // A catalogue entry as Languages.plist holds it; a null asr/tts leaves the key out.
-inline QVariantMap languageEntry(const QString& code, const QString& coreName, const QString& asr = QStringLiteral("xx-XX"),
+inline QVariantMap languageEntry(const QString& code, const QString& coreName,
+                                 const QString& asr = QStringLiteral("xx-XX"),
                                  const QString& tts = QStringLiteral("xx"), bool translator = true)
 {
     QVariantMap entry{{QStringLiteral("code"), code},
@@ -37,9 +38,12 @@ protected:
 
     // A bundle whose configuration names this edition (and Device, when given) and, when given, this catalogue.
     void useEdition(const QString& edition, const std::optional<QVariantList>& catalogue = std::nullopt,
-                    const QStringList& desktopLanguages = {QStringLiteral("en-US")}, const QString& device = QStringLiteral("Linux"))
+                    const QStringList& desktopLanguages = {QStringLiteral("en-US")},
+                    const QString& device = QStringLiteral("Linux"))
     {
-        QVariantMap config = PropertyList::readFile(TestEnvironment::sourceResources() + QStringLiteral("/Dragoman.plist")).value->toMap();
+        QVariantMap config =
+            PropertyList::readFile(TestEnvironment::sourceResources() + QStringLiteral("/Dragoman.plist"))
+                .value->toMap();
         config.insert(QStringLiteral("BaseProjectPrefix"), edition);
         config.insert(QStringLiteral("Device"), device);
         std::map<QString, QByteArray> files{{QStringLiteral("Dragoman.plist"), PropertyList::toXml(config)}};

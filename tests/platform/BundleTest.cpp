@@ -18,9 +18,10 @@ TEST_F(BundleTest, FindsResourcesByNameAndTypeInsideTheBundleOnly)
     const Bundle& bundle = Bundle::main();
     EXPECT_EQ(bundle.pathForResource(QStringLiteral("beep"), QStringLiteral("wav"), QStringLiteral("sounds")),
               QDir(root).canonicalPath() + QStringLiteral("/sounds/beep.wav"));
-    EXPECT_TRUE(bundle.pathForResource(QStringLiteral("beep"), QStringLiteral("mp3"), QStringLiteral("sounds")).isEmpty());
+    EXPECT_TRUE(
+        bundle.pathForResource(QStringLiteral("beep"), QStringLiteral("mp3"), QStringLiteral("sounds")).isEmpty());
     EXPECT_TRUE(bundle.pathForResource(QStringLiteral("../secret"), QStringLiteral("txt")).isEmpty());
-    EXPECT_TRUE(bundle.pathForResource(QStringLiteral("sounds"), QString()).isEmpty());  // a folder is no resource
+    EXPECT_TRUE(bundle.pathForResource(QStringLiteral("sounds"), QString()).isEmpty()); // a folder is no resource
     EXPECT_TRUE(bundle.pathForResource(QString(), QStringLiteral("wav")).isEmpty());
 }
 
@@ -39,7 +40,8 @@ TEST_F(BundleTest, PrefersRegionalThenLanguageThenEnglishTables)
                          false),
               {QStringLiteral("pt-BR"), QStringLiteral("de-AT")});
     EXPECT_EQ(Bundle::main().preferredLocalizations(),
-              (QStringList{QStringLiteral("pt-BR"), QStringLiteral("pt"), QStringLiteral("de"), QStringLiteral("en"), QStringLiteral("Base")}));
+              (QStringList{QStringLiteral("pt-BR"), QStringLiteral("pt"), QStringLiteral("de"), QStringLiteral("en"),
+                           QStringLiteral("Base")}));
 }
 
-}  // namespace
+} // namespace

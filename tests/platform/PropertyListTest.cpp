@@ -17,7 +17,8 @@ TEST_F(PropertyListTest, RoundTripsEveryValueKindThroughXml)
         {QStringLiteral("ratio"), 0.25},
         {QStringLiteral("bytes"), QByteArray("\x00\x01\xff", 3)},
         {QStringLiteral("when"), QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC)},
-        {QStringLiteral("list"), QVariantList{QStringLiteral("a"), qint64(1), QVariantMap{{QStringLiteral("k"), false}}}},
+        {QStringLiteral("list"),
+         QVariantList{QStringLiteral("a"), qint64(1), QVariantMap{{QStringLiteral("k"), false}}}},
         {QStringLiteral("empty"), QString("")},
     };
     const QString path = tempPath(QStringLiteral("round.plist"));
@@ -32,9 +33,9 @@ TEST_F(PropertyListTest, RoundTripsEveryValueKindThroughXml)
 TEST_F(PropertyListTest, ReadsBinaryPropertyLists)
 {
     // Made with plistlib: {"name": "Dragoman", "n": 3, "on": True}
-    const QByteArray binary = QByteArray::fromHex(
-        "62706c6973743030d3010203040506516e546e616d65526f6e100358447261676f6d616e09080f1116191b24"
-        "0000000000000101000000000000000700000000000000000000000000000025");
+    const QByteArray binary =
+        QByteArray::fromHex("62706c6973743030d3010203040506516e546e616d65526f6e100358447261676f6d616e09080f1116191b24"
+                            "0000000000000101000000000000000700000000000000000000000000000025");
     const PropertyList::Result read = PropertyList::readData(binary);
     ASSERT_TRUE(read.value.has_value()) << read.error.toStdString();
     const QVariantMap map = read.value->toMap();
@@ -64,4 +65,4 @@ TEST_F(PropertyListTest, RejectsBrokenInputWithAReason)
     EXPECT_FALSE(PropertyList::readFile(tempPath(QStringLiteral("absent.plist"))).value.has_value());
 }
 
-}  // namespace
+} // namespace

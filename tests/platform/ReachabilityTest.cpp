@@ -1,7 +1,7 @@
 #include "platform/Reachability.h"
+#include "Eventually.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
-#include "Eventually.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -37,7 +37,7 @@ protected:
     {
         QTcpServer server;
         server.listen(QHostAddress::LocalHost);
-        return server.serverPort();  // closed again when the server goes
+        return server.serverPort(); // closed again when the server goes
     }
     static QString local(quint16 port) { return QStringLiteral("127.0.0.1:%1").arg(port); }
 
@@ -80,7 +80,7 @@ TEST_F(ReachabilityTest, AProbeOfAListeningHostIsReachableAndOfARefusingHostIsNo
         EXPECT_TRUE(reachability.startNotifier());
         EXPECT_FALSE(reachability.usesSystemInformation());
         EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == c.expected, 2500);
-        QTest::qWait(3 * kProbeEveryMs);  // later probes agree
+        QTest::qWait(3 * kProbeEveryMs); // later probes agree
         EXPECT_EQ(reachability.currentReachabilityStatus(), c.expected);
     }
 }
@@ -95,14 +95,14 @@ TEST_F(ReachabilityTest, EveryChangeIsReportedOnceAndOnlyChangesAreReported)
     reachability.startNotifier();
     QTest::qWait(4 * kProbeEveryMs);
     EXPECT_EQ(reachability.currentReachabilityStatus(), Reachability::ReachableViaWiFi);
-    EXPECT_EQ(changed.count(), 0);  // a loopback host reads reachable from the start; nothing changed
+    EXPECT_EQ(changed.count(), 0); // a loopback host reads reachable from the start; nothing changed
 
-    server.reset();  // the host goes away
+    server.reset(); // the host goes away
     EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == Reachability::NotReachable, 5000);
     QTest::qWait(4 * kProbeEveryMs);
     EXPECT_EQ(changed.count(), 1);
 
-    server = std::make_unique<QTcpServer>();  // and comes back
+    server = std::make_unique<QTcpServer>(); // and comes back
     ASSERT_TRUE(server->listen(QHostAddress::LocalHost, port));
     EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == Reachability::ReachableViaWiFi, 5000);
     EXPECT_EQ(changed.count(), 2);
@@ -129,7 +129,7 @@ TEST_F(ReachabilityTest, AHangingProbeCountsAsUnreachableWithinItsTimeOutAndProb
     clock.start();
     reachability.startNotifier();
     EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == Reachability::NotReachable, 5000);
-    EXPECT_GE(clock.elapsed(), 2500);  // it waited for its time-out, not less
+    EXPECT_GE(clock.elapsed(), 2500); // it waited for its time-out, not less
     EXPECT_LT(clock.elapsed(), 4500);
     EXPECT_EQ(changed.count(), 1);
 
@@ -157,9 +157,9 @@ TEST_F(ReachabilityTest, EndsCleanlyWhileAProbeIsOut)
     QSignalSpy changed(reachability.get(), &Reachability::reachabilityChanged);
     reachability->startNotifier();
     reachability->stopNotifier();
-    QTest::qWait(3500);  // past the time-out of the probe that was out
+    QTest::qWait(3500); // past the time-out of the probe that was out
     EXPECT_EQ(changed.count(), 0);
-    EXPECT_TRUE(reachability->startNotifier());  // and it can start again
+    EXPECT_TRUE(reachability->startNotifier()); // and it can start again
 }
 
 TEST_F(ReachabilityTest, TheWatchedHostIsTheSettingElseAPublicHost)
@@ -168,7 +168,7 @@ TEST_F(ReachabilityTest, TheWatchedHostIsTheSettingElseAPublicHost)
     EXPECT_FALSE(Reachability::defaultHost().contains(QLatin1String("127.0.0.1")));
     UserDefaults::standard().setObject(QStringLiteral("ReachabilityHost"), QStringLiteral("127.0.0.1:8443"));
     EXPECT_EQ(Reachability::defaultHost(), QStringLiteral("127.0.0.1:8443"));
-    UserDefaults::resetForTesting(tempPath(QStringLiteral("settings.ini")));  // read back from the file
+    UserDefaults::resetForTesting(tempPath(QStringLiteral("settings.ini"))); // read back from the file
     EXPECT_EQ(Reachability::defaultHost(), QStringLiteral("127.0.0.1:8443"));
 }
 
@@ -198,12 +198,14 @@ TEST_F(ReachabilityTest, AMachineThatStartsOfflineReadsOfflineAtOnce)
     environment.insert(QStringLiteral("DRAGOMAN_OFFLINE_CHILD"), QStringLiteral("1"));
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("unshare"), {QStringLiteral("-rn"), QCoreApplication::applicationFilePath(),
-                                            QStringLiteral("--gtest_filter=%1.%2").arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()))});
+    child.start(QStringLiteral("unshare"),
+                {QStringLiteral("-rn"), QCoreApplication::applicationFilePath(),
+                 QStringLiteral("--gtest_filter=%1.%2")
+                     .arg(QLatin1String(info->test_suite_name()), QLatin1String(info->name()))});
     ASSERT_TRUE(child.waitForFinished(60000));
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
 }
 
-}  // namespace
+} // namespace

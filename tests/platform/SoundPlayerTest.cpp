@@ -10,22 +10,28 @@ class SoundPlayerTest : public AppTest {};
 
 TEST_F(SoundPlayerTest, TheButtonSoundIsFoundInTheBundleAndPlaysWithoutAnAudioDevice)
 {
-    std::unique_ptr<SoundPlayer> player = SoundPlayer::withBundleSound(QStringLiteral("buttonPress"), QStringLiteral("mp3"));
+    std::unique_ptr<SoundPlayer> player =
+        SoundPlayer::withBundleSound(QStringLiteral("buttonPress"), QStringLiteral("mp3"));
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(QFileInfo(player->filePath()).fileName(), QStringLiteral("buttonPress.mp3"));
     EXPECT_GT(QFileInfo(player->filePath()).size(), 0);
-    EXPECT_FALSE(player->hasStarted());  // nothing plays before it is asked
+    EXPECT_FALSE(player->hasStarted()); // nothing plays before it is asked
     player->play();
     EXPECT_TRUE(player->hasStarted());
-    player->play();  // pressed again while it may still play
+    player->play(); // pressed again while it may still play
     QTest::qWait(200);
-    player.reset();  // ends while it may still play
+    player.reset(); // ends while it may still play
 }
 
 TEST_F(SoundPlayerTest, ASoundTheBundleLacksGivesNoPlayer)
 {
-    for (const auto& [name, type] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"missing", "mp3"}, {"buttonPress", "wav"}, {"", "mp3"}, {"../sounds/buttonPress", "mp3"}, {".hidden", "mp3"}, {"buttonPress", ""}}) {
+    for (const auto& [name, type] :
+         std::initializer_list<std::pair<const char*, const char*>>{{"missing", "mp3"},
+                                                                    {"buttonPress", "wav"},
+                                                                    {"", "mp3"},
+                                                                    {"../sounds/buttonPress", "mp3"},
+                                                                    {".hidden", "mp3"},
+                                                                    {"buttonPress", ""}}) {
         SCOPED_TRACE(std::string(name) + "." + type);
         EXPECT_EQ(SoundPlayer::withBundleSound(QLatin1String(name), QLatin1String(type)), nullptr);
     }
@@ -34,12 +40,13 @@ TEST_F(SoundPlayerTest, ASoundTheBundleLacksGivesNoPlayer)
 TEST_F(SoundPlayerTest, ASoundFileThatCannotBeDecodedPlaysNothingAndDoesNotCrash)
 {
     useBundle(makeBundle({{QStringLiteral("sounds/buttonPress.mp3"), QByteArray("not an mp3 at all")}}, false));
-    std::unique_ptr<SoundPlayer> player = SoundPlayer::withBundleSound(QStringLiteral("buttonPress"), QStringLiteral("mp3"));
+    std::unique_ptr<SoundPlayer> player =
+        SoundPlayer::withBundleSound(QStringLiteral("buttonPress"), QStringLiteral("mp3"));
     ASSERT_NE(player, nullptr);
     player->play();
-    QTest::qWait(300);  // the decoder's failure arrives and is only logged
+    QTest::qWait(300); // the decoder's failure arrives and is only logged
     player->play();
     QTest::qWait(100);
 }
 
-}  // namespace
+} // namespace

@@ -13,8 +13,8 @@
 #include "platform/speech/SpeexEncoder.h"
 
 #include <QCoreApplication>
-#include <QTest>
 #include <QDeadlineTimer>
+#include <QTest>
 #include <QTimer>
 #include <vector>
 
@@ -55,7 +55,10 @@ public:
         });
         levelPoll.start();
     }
-    bool ended() const { return events.contains(QStringLiteral("result")) || events.contains(QStringLiteral("failure")); }
+    bool ended() const
+    {
+        return events.contains(QStringLiteral("result")) || events.contains(QStringLiteral("failure"));
+    }
 
     void transactionDidBeginRecording(DictationTransaction*) override { events << QStringLiteral("began"); }
     void transactionDidFinishRecording(DictationTransaction*) override { events << QStringLiteral("finished"); }
@@ -86,16 +89,19 @@ protected:
     }
     std::shared_ptr<SpeechSession> openSession()
     {
-        auto session = SpeechSession::open(QUrl(QStringLiteral("https://app-id@speech.example:443")), QLatin1String(kKey));
+        auto session =
+            SpeechSession::open(QUrl(QStringLiteral("https://app-id@speech.example:443")), QLatin1String(kKey));
         const QString sounds = TestEnvironment::sourceResources() + QStringLiteral("/sounds/");
         session->setStartEarcon(Earcon::make(sounds + QStringLiteral("earcon_listening.wav"), WavFile::speechFormat()));
-        session->setEndEarcon(Earcon::make(sounds + QStringLiteral("earcon_done_listening.wav"), WavFile::speechFormat()));
+        session->setEndEarcon(
+            Earcon::make(sounds + QStringLiteral("earcon_done_listening.wav"), WavFile::speechFormat()));
         session->setCancelEarcon(Earcon::make(sounds + QStringLiteral("earcon_cancel.wav"), WavFile::speechFormat()));
         return session;
     }
     QString sentence(double silence = 0.0)
     {
-        return spokenWav(tempPath(), QStringLiteral("sentence"), QStringLiteral("Where is the railway station, please?"), silence);
+        return spokenWav(tempPath(), QStringLiteral("sentence"),
+                         QStringLiteral("Where is the railway station, please?"), silence);
     }
 
     LoopbackHttpServer server;
@@ -114,18 +120,19 @@ TEST_F(SpeechClientTest, SessionsAreRefusedForMissingPartsBadKeysAndOtherSchemes
         {"http://app@127.0.0.1:8080", "ABCDEF12", true},
         {"", "00ff", false},
         {"https://app@speech.example:443", "", false},
-        {"https://app@speech.example:443", "abc", false},        // odd length
-        {"https://app@speech.example:443", "00fg", false},       // not hexadecimal
+        {"https://app@speech.example:443", "abc", false},  // odd length
+        {"https://app@speech.example:443", "00fg", false}, // not hexadecimal
         {"https://app@speech.example:443", "AIzaSyExample", false},
         {"ftp://app@speech.example:443", "00ff", false},
-        {"https://speech.example:443", "00ff", false},            // no application id
-        {"https://app@:443", "00ff", false},                      // no host
+        {"https://speech.example:443", "00ff", false}, // no application id
+        {"https://app@:443", "00ff", false},           // no host
     };
     for (const Case& c : cases) {
         const auto session = SpeechSession::open(QUrl(QString::fromLatin1(c.address)), QString::fromLatin1(c.key));
         EXPECT_EQ(session != nullptr, c.opens) << c.address << " " << c.key;
     }
-    const auto session = SpeechSession::open(QUrl(QStringLiteral("https://my-app@speech.example:443")), QStringLiteral("00ff"));
+    const auto session =
+        SpeechSession::open(QUrl(QStringLiteral("https://my-app@speech.example:443")), QStringLiteral("00ff"));
     ASSERT_TRUE(session);
     EXPECT_EQ(session->applicationId(), QStringLiteral("my-app"));
 }
@@ -145,7 +152,8 @@ TEST_F(SpeechClientTest, TheKeyGoesInClearOnlyToThisMachine)
         {"ftp://127.0.0.1", "https://speech.example:443"},
         {"", "https://speech.example:443"},
     };
-    const auto session = SpeechSession::open(QUrl(QStringLiteral("https://app@speech.example:443")), QLatin1String(kKey));
+    const auto session =
+        SpeechSession::open(QUrl(QStringLiteral("https://app@speech.example:443")), QLatin1String(kKey));
     ASSERT_TRUE(session);
     for (const Case& c : cases) {
         UserDefaults::standard().setObject(QStringLiteral("SpeechServiceBaseURL"), QString::fromLatin1(c.base));
@@ -157,7 +165,8 @@ TEST_F(SpeechClientTest, EarconsTakeOnlySixteenKilohertzMonoSixteenBit)
 {
     const QString sounds = TestEnvironment::sourceResources() + QStringLiteral("/sounds/");
     for (const char* name : {"earcon_listening", "earcon_done_listening", "earcon_cancel", "blank"}) {
-        const auto earcon = Earcon::make(sounds + QLatin1String(name) + QStringLiteral(".wav"), WavFile::speechFormat());
+        const auto earcon =
+            Earcon::make(sounds + QLatin1String(name) + QStringLiteral(".wav"), WavFile::speechFormat());
         ASSERT_TRUE(earcon) << name;
         EXPECT_TRUE(earcon->isLoaded()) << name;
     }
@@ -166,8 +175,9 @@ TEST_F(SpeechClientTest, EarconsTakeOnlySixteenKilohertzMonoSixteenBit)
     EXPECT_FALSE(Earcon::make(sounds + QStringLiteral("blank.wav"), other));
 
     // A file of another format plays nothing; so does a missing one.
-    ASSERT_TRUE(run(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"), tempPath(QStringLiteral("fast.wav")),
-                                            QStringLiteral("synth"), QStringLiteral("0.1"), QStringLiteral("sine"), QStringLiteral("440")}));
+    ASSERT_TRUE(run(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("22050"),
+                                            tempPath(QStringLiteral("fast.wav")), QStringLiteral("synth"),
+                                            QStringLiteral("0.1"), QStringLiteral("sine"), QStringLiteral("440")}));
     EXPECT_FALSE(Earcon::make(tempPath(QStringLiteral("fast.wav")), WavFile::speechFormat())->isLoaded());
     EXPECT_FALSE(Earcon::make(tempPath(QStringLiteral("none.wav")), WavFile::speechFormat())->isLoaded());
 }
@@ -212,9 +222,12 @@ TEST_F(SpeechClientTest, RepliesReadAsTranscriptNoResultOrError)
         std::optional<QString> transcript;
     };
     const std::vector<Case> cases{
-        {R"({"results":[{"alternatives":[{"transcript":"hello there","confidence":0.9},{"transcript":"hello bear"}]}]})", K::Transcript, QStringLiteral("hello there")},
-        {R"({"results":[{"alternatives":[{"transcript":"good"}]},{"alternatives":[{"transcript":" morning"}]}]})", K::Transcript, QStringLiteral("good morning")},
-        {R"({"results":[{"alternatives":[{"transcript":"caf\u00e9 cr\u00e8me"}]}]})", K::Transcript, QStringLiteral("caf\u00e9 cr\u00e8me")},
+        {R"({"results":[{"alternatives":[{"transcript":"hello there","confidence":0.9},{"transcript":"hello bear"}]}]})",
+         K::Transcript, QStringLiteral("hello there")},
+        {R"({"results":[{"alternatives":[{"transcript":"good"}]},{"alternatives":[{"transcript":" morning"}]}]})",
+         K::Transcript, QStringLiteral("good morning")},
+        {R"({"results":[{"alternatives":[{"transcript":"caf\u00e9 cr\u00e8me"}]}]})", K::Transcript,
+         QStringLiteral("caf\u00e9 cr\u00e8me")},
         {R"({})", K::NoResult, std::nullopt},
         {R"({"results":[{"alternatives":[]}]})", K::NoResult, std::nullopt},
         {R"({"error":{"code":400,"message":"bad","status":"INVALID_ARGUMENT"}})", K::ServiceError, std::nullopt},
@@ -235,11 +248,14 @@ TEST_F(SpeechClientTest, DictationSendsTheWholeRecordingAsSpeexAndReportsTheTran
     const auto wav = WavFile::read(wavPath);
     ASSERT_TRUE(wav);
     ASSERT_TRUE(DictationInput::useFile(wavPath, nullptr, 8.0));
-    server.setHandler([](const LoopbackHttpServer::Request&) { return transcriptReply(QStringLiteral("where is the railway station please")); });
+    server.setHandler([](const LoopbackHttpServer::Request&) {
+        return transcriptReply(QStringLiteral("where is the railway station please"));
+    });
 
     auto session = openSession();
     RecordingListener listener;
-    DictationTransaction* transaction = session->startTransaction(QStringLiteral("dictation"), 1, QStringLiteral("en-GB"), &listener);
+    DictationTransaction* transaction =
+        session->startTransaction(QStringLiteral("dictation"), 1, QStringLiteral("en-GB"), &listener);
     ASSERT_TRUE(transaction);
     listener.watched = transaction;
     EXPECT_TRUE(listener.events.isEmpty()) << "nothing is reported from inside the start";
@@ -318,7 +334,8 @@ TEST_F(SpeechClientTest, ARedirectIsNotFollowedWithTheKey)
     redirect.body = "{}";
     redirect.headers = {{"Location", elsewhere.baseUrl().toString().toUtf8() + "/v1/speech:recognize"}};
     server.setHandler([&](const LoopbackHttpServer::Request&) { return redirect; });
-    ASSERT_TRUE(DictationInput::useFile(spokenWav(tempPath(), QStringLiteral("short"), QStringLiteral("Hello")), nullptr, 8.0));
+    ASSERT_TRUE(
+        DictationInput::useFile(spokenWav(tempPath(), QStringLiteral("short"), QStringLiteral("Hello")), nullptr, 8.0));
     auto session = openSession();
     RecordingListener listener;
     ASSERT_TRUE(session->startTransaction(QStringLiteral("dictation"), 1, QStringLiteral("en-US"), &listener));
@@ -332,7 +349,8 @@ TEST_F(SpeechClientTest, HangingServiceTimesOut)
     LoopbackHttpServer::Response hang;
     hang.behaviour = LoopbackHttpServer::Response::Behaviour::Hang;
     server.setHandler([&](const LoopbackHttpServer::Request&) { return hang; });
-    ASSERT_TRUE(DictationInput::useFile(spokenWav(tempPath(), QStringLiteral("short"), QStringLiteral("Hello")), nullptr, 8.0));
+    ASSERT_TRUE(
+        DictationInput::useFile(spokenWav(tempPath(), QStringLiteral("short"), QStringLiteral("Hello")), nullptr, 8.0));
     auto session = openSession();
     session->setTransferTimeoutMs(500);
     RecordingListener listener;
@@ -344,7 +362,8 @@ TEST_F(SpeechClientTest, HangingServiceTimesOut)
 TEST_F(SpeechClientTest, EndOfSpeechStopsRecordingAfterTheSpeakerFallsSilent)
 {
     const QString speechOnly = sentence();
-    const QString withSilence = spokenWav(tempPath(), QStringLiteral("pause"), QStringLiteral("Where is the railway station, please?"), 6.0);
+    const QString withSilence =
+        spokenWav(tempPath(), QStringLiteral("pause"), QStringLiteral("Where is the railway station, please?"), 6.0);
     const auto speech = WavFile::read(speechOnly);
     const auto whole = WavFile::read(withSilence);
     ASSERT_TRUE(speech && whole);
@@ -353,7 +372,8 @@ TEST_F(SpeechClientTest, EndOfSpeechStopsRecordingAfterTheSpeakerFallsSilent)
     auto session = openSession();
 
     RecordingListener listener;
-    DictationTransaction* transaction = session->startTransaction(QStringLiteral("dictation"), 3, QStringLiteral("en-US"), &listener);
+    DictationTransaction* transaction =
+        session->startTransaction(QStringLiteral("dictation"), 3, QStringLiteral("en-US"), &listener);
     ASSERT_TRUE(transaction);
     const QPointer<DictationTransaction> watch(transaction);
     qsizetype recorded = 0;
@@ -373,7 +393,8 @@ TEST_F(SpeechClientTest, EndOfSpeechStopsRecordingAfterTheSpeakerFallsSilent)
 
 TEST_F(SpeechClientTest, StopAndCancelDuringRecording)
 {
-    const QString wavPath = spokenWav(tempPath(), QStringLiteral("long"), QStringLiteral("One two three four five six seven eight nine ten eleven twelve"));
+    const QString wavPath = spokenWav(tempPath(), QStringLiteral("long"),
+                                      QStringLiteral("One two three four five six seven eight nine ten eleven twelve"));
     const auto wav = WavFile::read(wavPath);
     ASSERT_TRUE(wav);
     ASSERT_TRUE(DictationInput::useFile(wavPath, nullptr, 2.0));
@@ -382,7 +403,8 @@ TEST_F(SpeechClientTest, StopAndCancelDuringRecording)
 
     // Stop: recording ends early, the shorter audio is still recognised.
     RecordingListener stopped;
-    DictationTransaction* transaction = session->startTransaction(QStringLiteral("dictation"), 1, QStringLiteral("en-US"), &stopped);
+    DictationTransaction* transaction =
+        session->startTransaction(QStringLiteral("dictation"), 1, QStringLiteral("en-US"), &stopped);
     ASSERT_TRUE(waitUntil([&] { return stopped.events.contains(QStringLiteral("began")); }));
     QTest::qWait(300);
     transaction->stopRecording();
@@ -440,8 +462,10 @@ TEST_F(SpeechClientTest, WithoutAMicrophoneTheAudioPipelineFails)
 
 TEST_F(SpeechClientTest, DictationInputRefusesFilesOfOtherFormats)
 {
-    ASSERT_TRUE(run(QStringLiteral("sox"), {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"), QStringLiteral("2"),
-                                            tempPath(QStringLiteral("stereo.wav")), QStringLiteral("synth"), QStringLiteral("0.1"), QStringLiteral("sine"), QStringLiteral("440")}));
+    ASSERT_TRUE(run(QStringLiteral("sox"),
+                    {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("44100"), QStringLiteral("-c"),
+                     QStringLiteral("2"), tempPath(QStringLiteral("stereo.wav")), QStringLiteral("synth"),
+                     QStringLiteral("0.1"), QStringLiteral("sine"), QStringLiteral("440")}));
     QString error;
     EXPECT_FALSE(DictationInput::useFile(tempPath(QStringLiteral("stereo.wav")), &error));
     EXPECT_FALSE(error.isEmpty());

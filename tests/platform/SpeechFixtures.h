@@ -27,8 +27,16 @@ inline QString spokenWav(const QString& folder, const QString& name, const QStri
     const QString out = folder + QStringLiteral("/") + name + QStringLiteral(".wav");
     if (!run(QStringLiteral("espeak-ng"), {QStringLiteral("-w"), raw, text}))
         return {};
-    QStringList sox{raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"), QStringLiteral("1"),
-                    QStringLiteral("-b"), QStringLiteral("16"), QStringLiteral("-e"), QStringLiteral("signed-integer"), out};
+    QStringList sox{raw,
+                    QStringLiteral("-r"),
+                    QStringLiteral("16000"),
+                    QStringLiteral("-c"),
+                    QStringLiteral("1"),
+                    QStringLiteral("-b"),
+                    QStringLiteral("16"),
+                    QStringLiteral("-e"),
+                    QStringLiteral("signed-integer"),
+                    out};
     if (silenceSeconds > 0)
         sox << QStringLiteral("pad") << QStringLiteral("0") << QString::number(silenceSeconds);
     return run(QStringLiteral("sox"), sox) ? out : QString();
@@ -65,7 +73,7 @@ inline qsizetype decodedSamples(const QByteArray& blocks)
 // What the recognition server saw in one request.
 struct Received {
     QJsonObject config;
-    qsizetype samples = -2;  // decoded from the audio; -1 when the audio did not decode
+    qsizetype samples = -2; // decoded from the audio; -1 when the audio did not decode
 };
 
 inline Received readRequest(const LoopbackHttpServer::Request& request)
@@ -73,7 +81,8 @@ inline Received readRequest(const LoopbackHttpServer::Request& request)
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     Received received;
     received.config = body.value(QStringLiteral("config")).toObject();
-    const QByteArray audio = QByteArray::fromBase64(body.value(QStringLiteral("audio")).toObject().value(QStringLiteral("content")).toString().toLatin1());
+    const QByteArray audio = QByteArray::fromBase64(
+        body.value(QStringLiteral("audio")).toObject().value(QStringLiteral("content")).toString().toLatin1());
     received.samples = decodedSamples(audio);
     return received;
 }
@@ -81,9 +90,11 @@ inline Received readRequest(const LoopbackHttpServer::Request& request)
 inline LoopbackHttpServer::Response transcriptReply(const QString& transcript)
 {
     LoopbackHttpServer::Response response;
-    response.body = QStringLiteral(R"({"results":[{"alternatives":[{"transcript":"%1","confidence":0.93},{"transcript":"other","confidence":0.2}]}]})")
-                        .arg(transcript)
-                        .toUtf8();
+    response.body =
+        QStringLiteral(
+            R"({"results":[{"alternatives":[{"transcript":"%1","confidence":0.93},{"transcript":"other","confidence":0.2}]}]})")
+            .arg(transcript)
+            .toUtf8();
     return response;
 }
 

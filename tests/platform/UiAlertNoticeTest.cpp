@@ -1,7 +1,7 @@
+#include "Eventually.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NoticeBar.h"
 #include "support/TestEnvironment.h"
-#include "Eventually.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -39,7 +39,7 @@ protected:
 TEST_F(UiAlertTest, ShowsAtOnceWithoutBlockingAndAnswersWithTheButtonIndex)
 {
     const struct {
-        const char* press;  // a button title, or "Escape"
+        const char* press; // a button title, or "Escape"
         int expected;
     } cases[] = {{"Cancel", 0}, {"OK", 1}, {"Later", 2}, {"Escape", 0}};
     for (const auto& c : cases) {
@@ -47,8 +47,9 @@ TEST_F(UiAlertTest, ShowsAtOnceWithoutBlockingAndAnswersWithTheButtonIndex)
         QList<int> answers;
         bool loopRan = false;
         QTimer::singleShot(0, [&] { loopRan = true; });
-        QPointer<QMessageBox> box = Alert::show(m_window.get(), QStringLiteral("Clear"), QStringLiteral("Clear the text?"), QStringLiteral("Cancel"),
-                                                {QStringLiteral("OK"), QStringLiteral("Later")}, [&](int index) { answers << index; });
+        QPointer<QMessageBox> box = Alert::show(
+            m_window.get(), QStringLiteral("Clear"), QStringLiteral("Clear the text?"), QStringLiteral("Cancel"),
+            {QStringLiteral("OK"), QStringLiteral("Later")}, [&](int index) { answers << index; });
         // The call has returned with the alert showing: nothing waited for an answer.
         ASSERT_FALSE(box.isNull());
         EXPECT_TRUE(box->isVisible());
@@ -56,30 +57,32 @@ TEST_F(UiAlertTest, ShowsAtOnceWithoutBlockingAndAnswersWithTheButtonIndex)
         EXPECT_EQ(box->text(), QStringLiteral("Clear"));
         EXPECT_EQ(box->informativeText(), QStringLiteral("Clear the text?"));
         EXPECT_EQ(box->buttons().size(), 3);
-        EXPECT_EVENTUALLY(loopRan, 5000);  // the event loop keeps running under the alert
+        EXPECT_EVENTUALLY(loopRan, 5000); // the event loop keeps running under the alert
         if (QLatin1String(c.press) == QLatin1String("Escape"))
             QTest::keyClick(box.data(), Qt::Key_Escape);
         else
             buttonTitled(box, QLatin1String(c.press))->click();
         EXPECT_EQ(answers, QList<int>{c.expected});
-        EXPECT_EVENTUALLY(box.isNull(), 5000);  // an answered alert deletes itself
+        EXPECT_EVENTUALLY(box.isNull(), 5000); // an answered alert deletes itself
     }
 }
 
 TEST_F(UiAlertTest, AnInformationAlertHasOneButtonAndMayHaveNoTitleOrCallback)
 {
-    QPointer<QMessageBox> box = Alert::show(m_window.get(), QString(), QStringLiteral("Please try again"), QStringLiteral("OK"));
+    QPointer<QMessageBox> box =
+        Alert::show(m_window.get(), QString(), QStringLiteral("Please try again"), QStringLiteral("OK"));
     ASSERT_FALSE(box.isNull());
     EXPECT_EQ(box->text(), QStringLiteral("Please try again"));
     EXPECT_TRUE(box->informativeText().isEmpty());
     EXPECT_TRUE(box->windowTitle().isEmpty());
     ASSERT_EQ(box->buttons().size(), 1);
-    EXPECT_EQ(box->textFormat(), Qt::PlainText);  // an error text is shown as it is, never as markup
+    EXPECT_EQ(box->textFormat(), Qt::PlainText); // an error text is shown as it is, never as markup
     QTest::keyClick(box.data(), Qt::Key_Escape);
     EXPECT_EVENTUALLY(box.isNull(), 5000);
 
     // Without a parent window as well.
-    QPointer<QMessageBox> loose = Alert::show(nullptr, QStringLiteral("Error"), QStringLiteral("<b>no</b>"), QStringLiteral("OK"));
+    QPointer<QMessageBox> loose =
+        Alert::show(nullptr, QStringLiteral("Error"), QStringLiteral("<b>no</b>"), QStringLiteral("OK"));
     ASSERT_FALSE(loose.isNull());
     EXPECT_TRUE(loose->isVisible());
     loose->buttons().front()->click();
@@ -121,7 +124,7 @@ TEST_F(UiNoticeTest, NamedStylesStartFromTheDefaultAndReplaceOneAnother)
         style.entrance = NoticeStyle::Entrance::Bounce;
         return style;
     });
-    EXPECT_EQ(seen.barColor, fallback.barColor);  // the preparation gets a copy of the default
+    EXPECT_EQ(seen.barColor, fallback.barColor); // the preparation gets a copy of the default
     EXPECT_TRUE(bar.hasStyle(QStringLiteral("whiteOnGreen")));
     EXPECT_EQ(bar.style(QStringLiteral("whiteOnGreen")).name, QStringLiteral("whiteOnGreen"));
     EXPECT_EQ(bar.style(QStringLiteral("whiteOnGreen")).entrance, NoticeStyle::Entrance::Bounce);
@@ -155,12 +158,12 @@ TEST_F(UiNoticeTest, ANoticeSlidesInStaysUntilReplacedOrDismissedAndThenLeaves)
     EXPECT_EQ(label->parentWidget(), m_window.get());
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(label->width(), m_window->width());
-    EXPECT_EVENTUALLY(label->y() == 0, 5000);  // slid down into place
+    EXPECT_EVENTUALLY(label->y() == 0, 5000); // slid down into place
     QTest::qWait(300);
-    EXPECT_TRUE(bar.isShowing());  // no timer of its own
+    EXPECT_TRUE(bar.isShowing()); // no timer of its own
     EXPECT_EQ(bar.text(), QStringLiteral("Connecting"));
 
-    bar.showNotice(QStringLiteral("Listening"), QStringLiteral("orange"));  // only one at a time: replaced in place
+    bar.showNotice(QStringLiteral("Listening"), QStringLiteral("orange")); // only one at a time: replaced in place
     EXPECT_EQ(bar.barWidget(), label);
     EXPECT_EQ(label->text(), QStringLiteral("Listening"));
     EXPECT_EQ(bar.currentStyle().name, QStringLiteral("orange"));
@@ -170,7 +173,7 @@ TEST_F(UiNoticeTest, ANoticeSlidesInStaysUntilReplacedOrDismissedAndThenLeaves)
     EXPECT_FALSE(bar.isShowing());
     EXPECT_TRUE(bar.text().isEmpty());
     EXPECT_EVENTUALLY(!label->isVisible(), 5000);
-    bar.dismiss();  // nothing shows: nothing happens
+    bar.dismiss(); // nothing shows: nothing happens
     EXPECT_FALSE(bar.isShowing());
 }
 
@@ -221,4 +224,4 @@ TEST_F(UiNoticeTest, WithoutAnyWindowANoticeIsStillKeptAndEndsCleanly)
     bar.showNotice(QStringLiteral("Again"));
 }
 
-}  // namespace
+} // namespace

@@ -1,10 +1,10 @@
+#include "Eventually.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextFitting.h"
 #include "support/TestEnvironment.h"
-#include "Eventually.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -40,17 +40,17 @@ TEST_F(UiControlsTest, FadesRunToTheirEndAndANewFadeReplacesARunningOne)
 {
     auto* view = new QLabel(QStringLiteral("x"), m_window.get());
     m_window->show();
-    EXPECT_EQ(Animations::alpha(view), 1.0);  // never faded
+    EXPECT_EQ(Animations::alpha(view), 1.0); // never faded
     EXPECT_EQ(Animations::alpha(nullptr), 0.0);
     Animations::setAlpha(view, 0.25);
     EXPECT_DOUBLE_EQ(Animations::alpha(view), 0.25);
 
     Animations::fade(view, 1.0, 0.0, 0.15);
-    EXPECT_DOUBLE_EQ(Animations::alpha(view), 1.0);  // starts where it was told
+    EXPECT_DOUBLE_EQ(Animations::alpha(view), 1.0); // starts where it was told
     EXPECT_EVENTUALLY(Animations::alpha(view) == 0.0, 5000);
 
-    Animations::fade(view, 0.0, 1.0, 5.0);  // a long fade in …
-    Animations::fade(view, 1.0, 0.0, 0.1);  // … cut short by a quick fade out
+    Animations::fade(view, 0.0, 1.0, 5.0); // a long fade in …
+    Animations::fade(view, 1.0, 0.0, 0.1); // … cut short by a quick fade out
     QTest::qWait(400);
     EXPECT_DOUBLE_EQ(Animations::alpha(view), 0.0);
     // Many fades on one view leave no spent animations behind.
@@ -90,7 +90,7 @@ TEST_F(UiControlsTest, ACrossDissolveAppliesTheChangeAtOnceAndOverlaysTheOldLook
     ASSERT_FALSE(snapshot.isNull());
     EXPECT_TRUE(snapshot->isVisible());
     EXPECT_EQ(snapshot->geometry(), button->rect());
-    EXPECT_TRUE(snapshot->testAttribute(Qt::WA_TransparentForMouseEvents));  // the button stays pressable
+    EXPECT_TRUE(snapshot->testAttribute(Qt::WA_TransparentForMouseEvents)); // the button stays pressable
     EXPECT_EVENTUALLY(snapshot.isNull(), 5000);
 
     // The view goes while the dissolve runs.
@@ -112,7 +112,7 @@ TEST_F(UiControlsTest, TextShrinksToFitItsWidthDownToHalfAndGrowsBackWhenThereIs
     EXPECT_FALSE(TextFitting::adjustsFontSizeToFitWidth(label));
     TextFitting::adjustFontSizeToFitWidth(label);
     EXPECT_TRUE(TextFitting::adjustsFontSizeToFitWidth(label));
-    EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 20.0);  // room enough
+    EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 20.0); // room enough
 
     label->resize(150, 40);
     const double narrow = label->font().pointSizeF();
@@ -121,7 +121,7 @@ TEST_F(UiControlsTest, TextShrinksToFitItsWidthDownToHalfAndGrowsBackWhenThereIs
     if (narrow > 10.0)
         EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->contentsRect().width());
 
-    label->resize(10, 40);  // no size fits: half the size, no less
+    label->resize(10, 40); // no size fits: half the size, no less
     EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 10.0);
     label->resize(1000, 40);
     EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 20.0);
@@ -131,7 +131,7 @@ TEST_F(UiControlsTest, TextShrinksToFitItsWidthDownToHalfAndGrowsBackWhenThereIs
     label->setText(QStringLiteral("Short"));
     TextFitting::adjustFontSizeToFitWidth(label);
     EXPECT_DOUBLE_EQ(label->font().pointSizeF(), 20.0);
-    EXPECT_EQ(label->children().size(), 1);  // one fitter, however often it is asked
+    EXPECT_EQ(label->children().size(), 1); // one fitter, however often it is asked
 
     TextFitting::adjustFontSizeToFitWidth(nullptr);
     EXPECT_FALSE(TextFitting::adjustsFontSizeToFitWidth(nullptr));
@@ -162,7 +162,7 @@ TEST_F(UiControlsTest, ASegmentedControlSelectsOneSegmentAtATime)
 
     control.setSelectedSegmentIndex(1);
     EXPECT_EQ(control.selectedSegmentIndex(), 1);
-    EXPECT_EQ(changed.count(), 0);  // set by the program: no action
+    EXPECT_EQ(changed.count(), 0); // set by the program: no action
     control.show();
     QTest::mouseClick(control.findChild<QPushButton*>(QStringLiteral("segment0")), Qt::LeftButton);
     EXPECT_EQ(control.selectedSegmentIndex(), 0);
@@ -171,7 +171,7 @@ TEST_F(UiControlsTest, ASegmentedControlSelectsOneSegmentAtATime)
 
     control.setTitleForSegment(QStringLiteral("Left"), 0);
     control.setTitleForSegment(QStringLiteral("Nowhere"), 5);
-    control.setSelectedSegmentIndex(7);  // out of range: the selection stays
+    control.setSelectedSegmentIndex(7); // out of range: the selection stays
     EXPECT_EQ(control.titleForSegment(0), QStringLiteral("Left"));
     EXPECT_TRUE(control.titleForSegment(5).isEmpty());
     EXPECT_EQ(control.selectedSegmentIndex(), 0);
@@ -194,7 +194,7 @@ TEST_F(UiControlsTest, ATapIsAPressAndAReleaseCloseTogetherAndTheTextViewStillGe
 
     QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(20, 20));
     EXPECT_EQ(taps, 1);
-    EXPECT_TRUE(text->hasFocus() || !QApplication::focusWidget());  // the click still reached the text view
+    EXPECT_TRUE(text->hasFocus() || !QApplication::focusWidget()); // the click still reached the text view
 
     // A drag is no tap.
     QTest::mousePress(surface, Qt::LeftButton, {}, QPoint(20, 20));
@@ -258,7 +258,8 @@ TEST_F(UiControlsTest, APngImageIsScaledAndAnSvgIsPreferredOverIt)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     red.save(&buffer, "PNG");
-    const QByteArray svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#0000ff"/></svg>)";
+    const QByteArray svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill="#0000ff"/></svg>)";
     useBundle(makeBundle({{QStringLiteral("images/XXRed.png"), png},
                           {QStringLiteral("images/XXBoth.png"), png},
                           {QStringLiteral("images/XXBoth.svg"), svg},
@@ -274,4 +275,4 @@ TEST_F(UiControlsTest, APngImageIsScaledAndAnSvgIsPreferredOverIt)
     EXPECT_FALSE(hasVisiblePixels(broken));
 }
 
-}  // namespace
+} // namespace

@@ -1,5 +1,5 @@
-#include "UiSceneFixture.h"
 #include "Eventually.h"
+#include "UiSceneFixture.h"
 
 #include "platform/Device.h"
 #include "platform/ui/Outlets.h"
@@ -27,7 +27,8 @@ protected:
     void SetUp() override
     {
         UiSceneTest::SetUp();
-        const QString button = QStringLiteral(R"(<item><widget class="QPushButton" name="btnEdit"><property name="text"><string>Edit</string></property></widget></item>)");
+        const QString button = QStringLiteral(
+            R"(<item><widget class="QPushButton" name="btnEdit"><property name="text"><string>Edit</string></property></widget></item>)");
         useStoryboard({{QStringLiteral("Storyboard.plist"), kDefinition},
                        {QStringLiteral("Main.ui"), scene(QStringLiteral("Main"), button)},
                        {QStringLiteral("Second.ui"), scene(QStringLiteral("Second"))}});
@@ -59,12 +60,13 @@ TEST_F(UiPresentationTest, ARootScreenAppearsWithItsWindowAndDisappearsWithIt)
     auto* main = instantiate(*m_storyboard, QStringLiteral("Main"));
     auto* stack = keep(new ScreenStack());
     stack->setRootViewController(main);
-    EXPECT_EQ(m_log, QStringList{"Main.awakeFromNib"});  // nothing appears before the window shows
+    EXPECT_EQ(m_log, QStringList{"Main.awakeFromNib"}); // nothing appears before the window shows
     stack->show();
     stack->hide();
     stack->show();
     EXPECT_EQ(m_log, (QStringList{"Main.awakeFromNib", "Main.viewDidLoad", "Main.viewWillAppear", "Main.viewDidAppear",
-                                  "Main.viewWillDisappear", "Main.viewDidDisappear", "Main.viewWillAppear", "Main.viewDidAppear"}));
+                                  "Main.viewWillDisappear", "Main.viewDidDisappear", "Main.viewWillAppear",
+                                  "Main.viewDidAppear"}));
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(stack->rootViewController(), main);
     EXPECT_EQ(stack->topViewController(), main);
@@ -76,18 +78,18 @@ TEST_F(UiPresentationTest, AReversalFinishesTheTransitionItCutsShort)
     auto* main = instantiate(*m_storyboard, QStringLiteral("Main"));
     m_log.clear();
     main->beginAppearanceTransition(true, false);
-    main->beginAppearanceTransition(true, false);  // the same way again: nothing new
+    main->beginAppearanceTransition(true, false); // the same way again: nothing new
     main->beginAppearanceTransition(false, false);
     main->endAppearanceTransition();
-    main->endAppearanceTransition();  // nothing left to end
-    EXPECT_EQ(m_log, (QStringList{"Main.viewDidLoad", "Main.viewWillAppear", "Main.viewDidAppear", "Main.viewWillDisappear",
-                                  "Main.viewDidDisappear"}));
+    main->endAppearanceTransition(); // nothing left to end
+    EXPECT_EQ(m_log, (QStringList{"Main.viewDidLoad", "Main.viewWillAppear", "Main.viewDidAppear",
+                                  "Main.viewWillDisappear", "Main.viewDidDisappear"}));
     EXPECT_FALSE(main->isVisible());
 }
 
 TEST_F(UiPresentationTest, OnAPhoneASegueIsPreparedThenCoversTheScreenUntilDismissed)
 {
-    for (const char* segue : {"Cover", "Edit"}) {  // a popover segue is modal on a phone
+    for (const char* segue : {"Cover", "Edit"}) { // a popover segue is modal on a phone
         SCOPED_TRACE(segue);
         LoggingController* main = showMain();
         auto* sender = Outlets::find<QPushButton>(main->view(), "btnEdit").data();
@@ -105,13 +107,14 @@ TEST_F(UiPresentationTest, OnAPhoneASegueIsPreparedThenCoversTheScreenUntilDismi
         EXPECT_EQ(main->presentedViewController(), second);
         EXPECT_EQ(second->presentingViewController(), main);
         EXPECT_EVENTUALLY(m_log.contains("Second.viewDidAppear"), 5000);
-        EXPECT_EQ(m_log, (QStringList{"Second.awakeFromNib", "Main.prepareForSegue", "Main.viewWillDisappear", "Second.viewDidLoad",
-                                      "Second.viewWillAppear", "Main.viewDidDisappear", "Second.viewDidAppear"}));
+        EXPECT_EQ(m_log, (QStringList{"Second.awakeFromNib", "Main.prepareForSegue", "Main.viewWillDisappear",
+                                      "Second.viewDidLoad", "Second.viewWillAppear", "Main.viewDidDisappear",
+                                      "Second.viewDidAppear"}));
         ScreenStack* stack = ScreenStack::of(main->view());
         EXPECT_EQ(stack->topViewController(), second);
         EXPECT_EQ(ScreenStack::of(second->view()), stack);
         EXPECT_EQ(Popover::of(second->view()), nullptr);
-        EXPECT_FALSE(main->view()->isVisible());  // covered
+        EXPECT_FALSE(main->view()->isVisible()); // covered
 
         // The presented screen dismisses itself; the one below comes back and the presented one ends.
         const qsizetype mark = m_log.size();
@@ -119,7 +122,8 @@ TEST_F(UiPresentationTest, OnAPhoneASegueIsPreparedThenCoversTheScreenUntilDismi
         second->dismissViewControllerAnimated(true, [&] { completed = true; });
         EXPECT_EVENTUALLY(completed, 5000);
         flushDeletes();
-        EXPECT_EQ(since(mark), (QStringList{"Main.viewWillAppear", "Second.viewWillDisappear", "Second.viewDidDisappear", "Main.viewDidAppear"}));
+        EXPECT_EQ(since(mark), (QStringList{"Main.viewWillAppear", "Second.viewWillDisappear",
+                                            "Second.viewDidDisappear", "Main.viewDidAppear"}));
         EXPECT_TRUE(secondGuard.isNull());
         EXPECT_EQ(stack->topViewController(), main);
         EXPECT_EQ(main->presentedViewController(), nullptr);
@@ -134,9 +138,9 @@ TEST_F(UiPresentationTest, ADismissalDuringTheSlideInLeavesThePresenterShowingAn
     QPointer<ViewController> second = main->performSegueWithIdentifier(QStringLiteral("Cover"), nullptr);
     ASSERT_FALSE(second.isNull());
     bool completed = false;
-    main->dismissViewControllerAnimated(true, [&] { completed = true; });  // from the presenter, at once
+    main->dismissViewControllerAnimated(true, [&] { completed = true; }); // from the presenter, at once
     EXPECT_EVENTUALLY(completed, 5000);
-    QTest::qWait(400);  // the slide in would be over by now
+    QTest::qWait(400); // the slide in would be over by now
     flushDeletes();
     EXPECT_TRUE(second.isNull());
     EXPECT_TRUE(main->isVisible());
@@ -146,9 +150,11 @@ TEST_F(UiPresentationTest, ADismissalDuringTheSlideInLeavesThePresenterShowingAn
         for (const char* pair : {"Appear", "Disappear"}) {
             const QString will = QStringLiteral("%1.viewWill%2").arg(QLatin1String(screen), QLatin1String(pair));
             const QString did = QStringLiteral("%1.viewDid%2").arg(QLatin1String(screen), QLatin1String(pair));
-            EXPECT_EQ(m_log.count(will), m_log.count(did)) << will.toStdString() << " in " << m_log.join(' ').toStdString();
+            EXPECT_EQ(m_log.count(will), m_log.count(did))
+                << will.toStdString() << " in " << m_log.join(' ').toStdString();
         }
-    EXPECT_EQ(m_log.lastIndexOf("Main.viewDidAppear") > m_log.lastIndexOf("Main.viewDidDisappear"), true) << m_log.join(' ').toStdString();
+    EXPECT_EQ(m_log.lastIndexOf("Main.viewDidAppear") > m_log.lastIndexOf("Main.viewDidDisappear"), true)
+        << m_log.join(' ').toStdString();
 }
 
 TEST_F(UiPresentationTest, OnAPadAPopoverSegueFloatsByItsSenderAndTheScreenBelowStays)
@@ -165,7 +171,8 @@ TEST_F(UiPresentationTest, OnAPadAPopoverSegueFloatsByItsSenderAndTheScreenBelow
     EXPECT_TRUE(popover->windowFlags().testFlag(Qt::Popup));
     EXPECT_TRUE(popover->isVisible());
     EXPECT_EQ(popover->content(), second);
-    EXPECT_EQ(m_log, (QStringList{"Second.awakeFromNib", "Main.prepareForSegue", "Second.viewDidLoad", "Second.viewWillAppear", "Second.viewDidAppear"}));
+    EXPECT_EQ(m_log, (QStringList{"Second.awakeFromNib", "Main.prepareForSegue", "Second.viewDidLoad",
+                                  "Second.viewWillAppear", "Second.viewDidAppear"}));
     EXPECT_TRUE(main->isVisible());
     EXPECT_TRUE(main->view()->isVisible());
     EXPECT_EQ(ScreenStack::of(main->view())->topViewController(), main);
@@ -228,7 +235,7 @@ TEST_F(UiPresentationTest, ASegueToAMissingSceneOrOfAnUnknownNameDoesNothing)
     ViewController loose;
     EXPECT_EQ(loose.performSegueWithIdentifier(QStringLiteral("Cover"), nullptr), nullptr);
     bool completed = false;
-    loose.dismissViewControllerAnimated(true, [&] { completed = true; });  // nothing to dismiss: still completes
+    loose.dismissViewControllerAnimated(true, [&] { completed = true; }); // nothing to dismiss: still completes
     EXPECT_TRUE(completed);
 }
 
@@ -252,4 +259,4 @@ TEST_F(UiPresentationTest, AScreenOutsideAnyStackPresentsInAWindowOfItsOwn)
     EXPECT_TRUE(m_log.endsWith("Second.viewDidDisappear"));
 }
 
-}  // namespace
+} // namespace

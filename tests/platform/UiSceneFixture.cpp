@@ -11,7 +11,8 @@ void UiSceneTest::SetUp()
     AppTest::SetUp();
     Device::setIdiom(Device::Idiom::Phone);
     // Every scene that names the class "Logging" gets a logging controller.
-    Storyboard::registerViewControllerClass(QStringLiteral("Logging"), [this] { return new LoggingController(&m_log); });
+    Storyboard::registerViewControllerClass(QStringLiteral("Logging"),
+                                            [this] { return new LoggingController(&m_log); });
 }
 
 void UiSceneTest::TearDown()

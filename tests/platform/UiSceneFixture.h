@@ -1,7 +1,7 @@
 #pragma once
+#include "Eventually.h"
 #include "platform/ui/ViewController.h"
 #include "support/TestEnvironment.h"
-#include "Eventually.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -55,5 +55,5 @@ protected:
     }
 
     QStringList m_log;
-    QList<QPointer<QWidget>> m_windows;  // deleted at the end when still alive
+    QList<QPointer<QWidget>> m_windows; // deleted at the end when still alive
 };

@@ -18,7 +18,10 @@ QString child(const QString& cls, const QString& name, const QString& properties
     return QStringLiteral(R"(<item><widget class="%1" name="%2">%3</widget></item>)").arg(cls, name, properties);
 }
 
-QString tagProperty(int tag) { return QStringLiteral(R"(<property name="tag" stdset="0"><number>%1</number></property>)").arg(tag); }
+QString tagProperty(int tag)
+{
+    return QStringLiteral(R"(<property name="tag" stdset="0"><number>%1</number></property>)").arg(tag);
+}
 
 class UiStoryboardTest : public UiSceneTest {};
 
@@ -28,7 +31,7 @@ TEST_F(UiStoryboardTest, ChoosesThePadVariantOnlyOnAPadAndFallsBackToThePlainSce
         const char* what;
         Device::Idiom idiom;
         bool plain, pad;
-        const char* expected;  // file name, or "" for no scene
+        const char* expected; // file name, or "" for no scene
     };
     const Case cases[] = {
         {"phone with both", Device::Idiom::Phone, true, true, "Main.ui"},
@@ -56,7 +59,8 @@ TEST_F(UiStoryboardTest, ChoosesThePadVariantOnlyOnAPadAndFallsBackToThePlainSce
         }
         ASSERT_NE(controller, nullptr);
         // The view comes from the chosen file; the controller is named after the identifier either way.
-        EXPECT_EQ(controller->view()->objectName(), QString::fromLatin1(c.expected) == QLatin1String("Main.ui") ? "Main" : "MainPad");
+        EXPECT_EQ(controller->view()->objectName(),
+                  QString::fromLatin1(c.expected) == QLatin1String("Main.ui") ? "Main" : "MainPad");
         EXPECT_EQ(controller->objectName(), QStringLiteral("Main"));
         EXPECT_EQ(controller->storyboard(), &storyboard);
     }
@@ -95,7 +99,8 @@ TEST_F(UiStoryboardTest, AnUnreadableSceneGivesNoViewAndNoController)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         m_log.clear();
-        useStoryboard({{QStringLiteral("Broken.ui"), c.content}, {QStringLiteral("Good.ui"), scene(QStringLiteral("Good"))}});
+        useStoryboard(
+            {{QStringLiteral("Broken.ui"), c.content}, {QStringLiteral("Good.ui"), scene(QStringLiteral("Good"))}});
         Storyboard storyboard(QStringLiteral("Test"));
         QWidget* view = keep(storyboard.instantiateView(QStringLiteral("Broken")));
         EXPECT_EQ(view, nullptr);
@@ -108,12 +113,13 @@ TEST_F(UiStoryboardTest, AnUnreadableSceneGivesNoViewAndNoController)
 
 TEST_F(UiStoryboardTest, OutletsAreFoundByNameAndTypeAndAbsentOnesAreNull)
 {
-    const QString children = child(QStringLiteral("QLabel"), QStringLiteral("lblTitle"), tagProperty(7))
-                             + child(QStringLiteral("QPushButton"), QStringLiteral("btnGo"))
-                             + child(QStringLiteral("QWidget"), QStringLiteral("panel"),
-                                     QStringLiteral(R"(<layout class="QHBoxLayout" name="panelLayout">%1</layout>)")
-                                         .arg(child(QStringLiteral("QTextEdit"), QStringLiteral("txtDeep"), tagProperty(-2))))
-                             + child(QStringLiteral("SegmentedControl"), QStringLiteral("segSides"));
+    const QString children =
+        child(QStringLiteral("QLabel"), QStringLiteral("lblTitle"), tagProperty(7))
+        + child(QStringLiteral("QPushButton"), QStringLiteral("btnGo"))
+        + child(QStringLiteral("QWidget"), QStringLiteral("panel"),
+                QStringLiteral(R"(<layout class="QHBoxLayout" name="panelLayout">%1</layout>)")
+                    .arg(child(QStringLiteral("QTextEdit"), QStringLiteral("txtDeep"), tagProperty(-2))))
+        + child(QStringLiteral("SegmentedControl"), QStringLiteral("segSides"));
     useStoryboard({{QStringLiteral("Main.ui"), scene(QStringLiteral("Main"), children, tagProperty(1))}});
     Storyboard storyboard(QStringLiteral("Test"));
     LoggingController* controller = instantiate(storyboard, QStringLiteral("Main"));
@@ -121,10 +127,10 @@ TEST_F(UiStoryboardTest, OutletsAreFoundByNameAndTypeAndAbsentOnesAreNull)
     QWidget* view = controller->view();
 
     EXPECT_EQ(Outlets::find<QLabel>(view, "lblTitle")->objectName(), QStringLiteral("lblTitle"));
-    EXPECT_FALSE(Outlets::find<QTextEdit>(view, "txtDeep").isNull());  // nested in another widget
-    EXPECT_FALSE(Outlets::find<SegmentedControl>(view, "segSides").isNull());  // our own widget class
-    EXPECT_EQ(Outlets::find<QWidget>(view, "Main"), view);  // the root by its own name
-    EXPECT_TRUE(Outlets::find<QLabel>(view, "btnGo").isNull());  // there, but of another type
+    EXPECT_FALSE(Outlets::find<QTextEdit>(view, "txtDeep").isNull());         // nested in another widget
+    EXPECT_FALSE(Outlets::find<SegmentedControl>(view, "segSides").isNull()); // our own widget class
+    EXPECT_EQ(Outlets::find<QWidget>(view, "Main"), view);                    // the root by its own name
+    EXPECT_TRUE(Outlets::find<QLabel>(view, "btnGo").isNull());               // there, but of another type
     EXPECT_TRUE(Outlets::find<QLabel>(view, "lblMissing").isNull());
     EXPECT_TRUE(Outlets::find<QLabel>(nullptr, "lblTitle").isNull());
 
@@ -147,7 +153,8 @@ TEST_F(UiStoryboardTest, OutletsAreFoundByNameAndTypeAndAbsentOnesAreNull)
 TEST_F(UiStoryboardTest, TheSceneNamesItsControllerClassAndTheControllerLivesWithItsView)
 {
     useStoryboard({{QStringLiteral("Main.ui"), scene(QStringLiteral("Main"))},
-                   {QStringLiteral("Plain.ui"), scene(QStringLiteral("Plain")).replace("<string>Logging</string>", "<string>Unknown</string>")}});
+                   {QStringLiteral("Plain.ui"),
+                    scene(QStringLiteral("Plain")).replace("<string>Logging</string>", "<string>Unknown</string>")}});
     Storyboard storyboard(QStringLiteral("Test"));
 
     LoggingController* logging = instantiate(storyboard, QStringLiteral("Main"));
@@ -177,7 +184,8 @@ TEST_F(UiStoryboardTest, TheShippedStoryboardLoadsEveryScenePerIdiomWithItsOutle
         Storyboard::resetForTesting();
         Storyboard* storyboard = Storyboard::main();
         EXPECT_EQ(storyboard->name(), QStringLiteral("Dragoman"));
-        EXPECT_EQ(storyboard->sceneFile(QStringLiteral("Main")).endsWith(QLatin1String("~pad.ui")), idiom == Device::Idiom::Pad);
+        EXPECT_EQ(storyboard->sceneFile(QStringLiteral("Main")).endsWith(QLatin1String("~pad.ui")),
+                  idiom == Device::Idiom::Pad);
         const struct {
             const char* scene;
             int tag;
@@ -217,7 +225,8 @@ TEST_F(UiStoryboardTest, SeguesComeFromTheDefinitionWithTheirDefaults)
   <key>Edit</key><dict><key>destination</key><string>Second</string><key>kind</key><string>popover</string></dict>
   <key>Bare</key><dict><key>note</key><string>no destination, no kind</string></dict>
 </dict></dict></plist>)";
-    useStoryboard({{QStringLiteral("Storyboard.plist"), definition}, {QStringLiteral("Start.ui"), scene(QStringLiteral("Start"))}});
+    useStoryboard({{QStringLiteral("Storyboard.plist"), definition},
+                   {QStringLiteral("Start.ui"), scene(QStringLiteral("Start"))}});
     Storyboard storyboard(QStringLiteral("Test"));
     EXPECT_TRUE(storyboard.hasSegue(QStringLiteral("Edit")));
     const StoryboardSegue edit = storyboard.segue(QStringLiteral("Edit"));
@@ -254,4 +263,4 @@ TEST_F(UiStoryboardTest, AMissingOrBrokenDefinitionMeansNoSeguesAndTheMainScene)
     }
 }
 
-}  // namespace
+} // namespace

@@ -37,8 +37,9 @@ TEST_F(UserDefaultsTest, ValuesSurviveReopeningTheFile)
     d.setBool(QStringLiteral("soundEffects"), true);
     d.setInteger(QStringLiteral("detectEndOfSpeech"), 3);
     d.setDouble(QStringLiteral("TTSSpeed"), 0.35);
-    d.setObject(QStringLiteral("UserLinguisticPreferences"),
-                QVariantMap{{QStringLiteral("L1"), QStringLiteral("en_GB")}, {QStringLiteral("L2"), QStringLiteral("es_ES")}});
+    d.setObject(
+        QStringLiteral("UserLinguisticPreferences"),
+        QVariantMap{{QStringLiteral("L1"), QStringLiteral("en_GB")}, {QStringLiteral("L2"), QStringLiteral("es_ES")}});
     d.setObject(QStringLiteral("recentLanguages"), QStringList{QStringLiteral("fr_FR")});
     d.setObject(QStringLiteral("two"), QStringList{QStringLiteral("a"), QStringLiteral("b")});
     d.synchronize();
@@ -48,8 +49,9 @@ TEST_F(UserDefaultsTest, ValuesSurviveReopeningTheFile)
     EXPECT_TRUE(again.boolForKey(QStringLiteral("soundEffects")));
     EXPECT_EQ(again.integerForKey(QStringLiteral("detectEndOfSpeech")), 3);
     EXPECT_DOUBLE_EQ(again.doubleForKey(QStringLiteral("TTSSpeed")), 0.35);
-    EXPECT_EQ(again.dictionaryForKey(QStringLiteral("UserLinguisticPreferences")).value(QStringLiteral("L2")).toString(),
-              QStringLiteral("es_ES"));
+    EXPECT_EQ(
+        again.dictionaryForKey(QStringLiteral("UserLinguisticPreferences")).value(QStringLiteral("L2")).toString(),
+        QStringLiteral("es_ES"));
     // One-element lists come back as lists, not as a bare string.
     EXPECT_EQ(again.stringArrayForKey(QStringLiteral("recentLanguages")), QStringList{QStringLiteral("fr_FR")});
     EXPECT_EQ(again.stringArrayForKey(QStringLiteral("two")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
@@ -68,4 +70,4 @@ TEST_F(UserDefaultsTest, WrongTypedValuesReadAsUnset)
     EXPECT_EQ(d.stringForKey(QStringLiteral("boldText")), QStringLiteral("true"));
 }
 
-}  // namespace
+} // namespace

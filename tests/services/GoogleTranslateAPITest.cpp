@@ -49,12 +49,8 @@ TEST_F(GoogleTranslateAPITest, PercentEncodesEveryByteButTheUnreservedOnes)
         const char16_t* text;
         const char* encoded;
     } cases[] = {
-        {u"ü+/?\n", "%C3%BC%2B%2F%3F%0A"},
-        {u"a b&c=d%e", "a%20b%26c%3Dd%25e"},
-        {u"é", "%C3%A9"},
-        {u"AZaz09-._~", "AZaz09-._~"},
-        {u"你好", "%E4%BD%A0%E5%A5%BD"},
-        {u"", ""},
+        {u"ü+/?\n", "%C3%BC%2B%2F%3F%0A"}, {u"a b&c=d%e", "a%20b%26c%3Dd%25e"}, {u"é", "%C3%A9"},
+        {u"AZaz09-._~", "AZaz09-._~"},     {u"你好", "%E4%BD%A0%E5%A5%BD"},     {u"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GoogleTranslateAPI::percentEncodeString(QStringView(c.text).toString()), QLatin1String(c.encoded));
@@ -68,12 +64,13 @@ TEST_F(GoogleTranslateAPITest, EqualNamesAnswerAtOnceAndSendNothing)
 {
     auto* request = new GoogleTranslateAPI();
     QPointer<GoogleTranslateAPI> watch(request);
-    EXPECT_TRUE(request->translate(QStringLiteral("Hi & bye"), QStringLiteral("ENGLISH"), QStringLiteral("ENGLISH"), &delegate));
-    ASSERT_EQ(delegate.outcomes.size(), 1u);  // before translate() returned
+    EXPECT_TRUE(request->translate(QStringLiteral("Hi & bye"), QStringLiteral("ENGLISH"), QStringLiteral("ENGLISH"),
+                                   &delegate));
+    ASSERT_EQ(delegate.outcomes.size(), 1u); // before translate() returned
     EXPECT_EQ(textOf(delegate.outcomes.front()), QStringLiteral("Hi & bye"));
     EXPECT_EQ(request->connection(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(watch.isNull());  // it went away after answering
+    EXPECT_TRUE(watch.isNull()); // it went away after answering
     EXPECT_FALSE(server->waitForRequests(1, 300));
 }
 
@@ -84,8 +81,10 @@ TEST_F(GoogleTranslateAPITest, ReadsTheTranslationOutOfTheReply)
         QByteArray body;
         std::optional<QString> text;
     } cases[] = {
-        {"entities, double space and bold", serviceReply(QStringLiteral("It&#39;s  a <b>test</b>")), QStringLiteral("It's a test")},
-        {"markup and non-Latin text", serviceReply(QStringLiteral("<p>Привет, &quot;мир&quot;</p><p>你好 &amp; 안녕</p>")),
+        {"entities, double space and bold", serviceReply(QStringLiteral("It&#39;s  a <b>test</b>")),
+         QStringLiteral("It's a test")},
+        {"markup and non-Latin text",
+         serviceReply(QStringLiteral("<p>Привет, &quot;мир&quot;</p><p>你好 &amp; 안녕</p>")),
          QStringLiteral("Привет, \"мир\" 你好 & 안녕")},
         {"digits", serviceReply(QStringLiteral("1, 2, 3 and 8")), QStringLiteral("1, 2, 3 and 8")},
         {"empty translated text", serviceReply(QString()), QString()},
@@ -120,7 +119,8 @@ TEST_F(GoogleTranslateAPITest, ServiceErrorsGoThroughTheFailurePathWithTheServic
         {"key echoed back is hidden", 400, serviceError(400, QStringLiteral("Key k3yABC123 refused")),
          GoogleTranslateAPIError::Kind::Service, QStringLiteral("Key … refused")},
         {"error status without an error object", 500, "<html>Internal error</html>",
-         GoogleTranslateAPIError::Kind::Service, QStringLiteral("The translation service answered with an error (HTTP 500).")},
+         GoogleTranslateAPIError::Kind::Service,
+         QStringLiteral("The translation service answered with an error (HTTP 500).")},
         {"error object with status 200", 200, serviceError(400, QStringLiteral("Invalid Value")),
          GoogleTranslateAPIError::Kind::Service, QStringLiteral("Invalid Value")},
         {"redirect is not followed", 307, QByteArray(), GoogleTranslateAPIError::Kind::Service,
@@ -190,10 +190,13 @@ TEST_F(GoogleTranslateAPITest, ReadsTheMapForEveryRequestObject)
         QByteArray map;
         QHash<QString, QString> entries;
     } cases[] = {
-        {"later entry wins, malformed lines ignored", fixture(QStringLiteral("translate-quirks.map")),
-         {{QStringLiteral("CHINESE_SIMPLIFIED"), QStringLiteral("zh")}, {QStringLiteral("ENGLISH"), QStringLiteral("en")},
+        {"later entry wins, malformed lines ignored",
+         fixture(QStringLiteral("translate-quirks.map")),
+         {{QStringLiteral("CHINESE_SIMPLIFIED"), QStringLiteral("zh")},
+          {QStringLiteral("ENGLISH"), QStringLiteral("en")},
           {QStringLiteral("TAMIL"), QString()}}},
-        {"carriage returns stay in the codes", fixture(QStringLiteral("translate-crlf.map")),
+        {"carriage returns stay in the codes",
+         fixture(QStringLiteral("translate-crlf.map")),
          {{QStringLiteral("ENGLISH"), QStringLiteral("en\r")}, {QStringLiteral("SPANISH"), QStringLiteral("es\r")}}},
         {"not UTF-8 reads as empty", QByteArray("ENGLISH en\n\xff\xfe SPANISH es\n"), {}},
         {"empty file", QByteArray(), {}},
@@ -205,7 +208,8 @@ TEST_F(GoogleTranslateAPITest, ReadsTheMapForEveryRequestObject)
     }
     // A missing map: empty, and the request still goes out.
     const QString bundle = makeBundle();
-    ASSERT_TRUE(QFile::remove(bundle + QStringLiteral("/GoogleTranslateAPILang.map")) || !QFile::exists(bundle + QStringLiteral("/GoogleTranslateAPILang.map")));
+    ASSERT_TRUE(QFile::remove(bundle + QStringLiteral("/GoogleTranslateAPILang.map"))
+                || !QFile::exists(bundle + QStringLiteral("/GoogleTranslateAPILang.map")));
     useBundle(bundle);
     answerWith(reply(400, serviceError(400, QStringLiteral("Invalid Value"))));
     const Outcome outcome = send(QStringLiteral("x"));
@@ -298,7 +302,7 @@ TEST_F(GoogleTranslateAPITest, ADelegateThatWentAwayHearsNothing)
     request->translate(QStringLiteral("hi"), QStringLiteral("ENGLISH"), QStringLiteral("SPANISH"), gone.get());
     gone.reset();
     ASSERT_TRUE(server->waitForRequests(1));
-    EXPECT_TRUE(waitUntil([&] { return watch.isNull(); }));  // finished quietly and went away
+    EXPECT_TRUE(waitUntil([&] { return watch.isNull(); })); // finished quietly and went away
 }
 
 }

@@ -55,7 +55,8 @@ TEST(HtmlToTextTest, DecodesCharacterReferencesWithinTheirLimits)
         {"a bare ampersand", u"salt & pepper", u"salt & pepper"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(HtmlToText::decodeCharacterReferences(QStringView(c.html).toString()), QStringView(c.text).toString()) << c.what;
+        EXPECT_EQ(HtmlToText::decodeCharacterReferences(QStringView(c.html).toString()), QStringView(c.text).toString())
+            << c.what;
 }
 
 TEST(HtmlToTextTest, KnowsTheWholeHtml4EntityTable)
@@ -65,18 +66,18 @@ TEST(HtmlToTextTest, KnowsTheWholeHtml4EntityTable)
         const char16_t* name;
         char16_t unit;
     } entities[] = {
-        {u"nbsp", 0xA0},     {u"iexcl", 0xA1},   {u"shy", 0xAD},      {u"Agrave", 0xC0},  {u"yuml", 0xFF},
-        {u"fnof", 0x192},    {u"Alpha", 0x391},  {u"Omega", 0x3A9},   {u"alpha", 0x3B1},  {u"sigmaf", 0x3C2},
-        {u"omega", 0x3C9},   {u"thetasym", 0x3D1}, {u"upsih", 0x3D2}, {u"piv", 0x3D6},    {u"bull", 0x2022},
-        {u"hellip", 0x2026}, {u"prime", 0x2032}, {u"Prime", 0x2033},  {u"oline", 0x203E}, {u"frasl", 0x2044},
-        {u"weierp", 0x2118}, {u"image", 0x2111}, {u"real", 0x211C},   {u"trade", 0x2122}, {u"alefsym", 0x2135},
-        {u"larr", 0x2190},   {u"crarr", 0x21B5}, {u"lArr", 0x21D0},   {u"hArr", 0x21D4},  {u"forall", 0x2200},
-        {u"part", 0x2202},   {u"sdot", 0x22C5},  {u"lceil", 0x2308},  {u"rfloor", 0x230B}, {u"lang", 0x2329},
-        {u"rang", 0x232A},   {u"loz", 0x25CA},   {u"spades", 0x2660}, {u"diams", 0x2666}, {u"OElig", 0x152},
-        {u"oelig", 0x153},   {u"Scaron", 0x160}, {u"Yuml", 0x178},    {u"circ", 0x2C6},   {u"tilde", 0x2DC},
-        {u"ensp", 0x2002},   {u"thinsp", 0x2009}, {u"zwnj", 0x200C},  {u"zwj", 0x200D},   {u"lrm", 0x200E},
-        {u"rlm", 0x200F},    {u"ndash", 0x2013}, {u"bdquo", 0x201E},  {u"dagger", 0x2020}, {u"Dagger", 0x2021},
-        {u"permil", 0x2030}, {u"lsaquo", 0x2039}, {u"rsaquo", 0x203A}, {u"euro", 0x20AC}, {u"apos", 0x27},
+        {u"nbsp", 0xA0},     {u"iexcl", 0xA1},     {u"shy", 0xAD},      {u"Agrave", 0xC0},   {u"yuml", 0xFF},
+        {u"fnof", 0x192},    {u"Alpha", 0x391},    {u"Omega", 0x3A9},   {u"alpha", 0x3B1},   {u"sigmaf", 0x3C2},
+        {u"omega", 0x3C9},   {u"thetasym", 0x3D1}, {u"upsih", 0x3D2},   {u"piv", 0x3D6},     {u"bull", 0x2022},
+        {u"hellip", 0x2026}, {u"prime", 0x2032},   {u"Prime", 0x2033},  {u"oline", 0x203E},  {u"frasl", 0x2044},
+        {u"weierp", 0x2118}, {u"image", 0x2111},   {u"real", 0x211C},   {u"trade", 0x2122},  {u"alefsym", 0x2135},
+        {u"larr", 0x2190},   {u"crarr", 0x21B5},   {u"lArr", 0x21D0},   {u"hArr", 0x21D4},   {u"forall", 0x2200},
+        {u"part", 0x2202},   {u"sdot", 0x22C5},    {u"lceil", 0x2308},  {u"rfloor", 0x230B}, {u"lang", 0x2329},
+        {u"rang", 0x232A},   {u"loz", 0x25CA},     {u"spades", 0x2660}, {u"diams", 0x2666},  {u"OElig", 0x152},
+        {u"oelig", 0x153},   {u"Scaron", 0x160},   {u"Yuml", 0x178},    {u"circ", 0x2C6},    {u"tilde", 0x2DC},
+        {u"ensp", 0x2002},   {u"thinsp", 0x2009},  {u"zwnj", 0x200C},   {u"zwj", 0x200D},    {u"lrm", 0x200E},
+        {u"rlm", 0x200F},    {u"ndash", 0x2013},   {u"bdquo", 0x201E},  {u"dagger", 0x2020}, {u"Dagger", 0x2021},
+        {u"permil", 0x2030}, {u"lsaquo", 0x2039},  {u"rsaquo", 0x203A}, {u"euro", 0x20AC},   {u"apos", 0x27},
     };
     for (const auto& e : entities) {
         const QString reference = QStringLiteral("&") + QStringView(e.name).toString() + QStringLiteral(";");

@@ -30,8 +30,10 @@ bool waitUntil(const std::function<bool()>& done, int ms = 15000)
 
 QVariantMap languageEntry(const char* code, const char* asr, const char* tts)
 {
-    QVariantMap entry{{QStringLiteral("code"), QString::fromLatin1(code)}, {QStringLiteral("name"), QStringLiteral("English")},
-                      {QStringLiteral("coreName"), QStringLiteral("English")}, {QStringLiteral("Translator"), true}};
+    QVariantMap entry{{QStringLiteral("code"), QString::fromLatin1(code)},
+                      {QStringLiteral("name"), QStringLiteral("English")},
+                      {QStringLiteral("coreName"), QStringLiteral("English")},
+                      {QStringLiteral("Translator"), true}};
     if (asr)
         entry.insert(QStringLiteral("ASRCode"), QString::fromLatin1(asr));
     if (tts)
@@ -45,10 +47,16 @@ public:
     QStringList events;
     std::optional<QString> text;
     QString error;
-    bool ended() const { return events.size() && (events.last().startsWith("result") || events.last().startsWith("failure")); }
+    bool ended() const
+    {
+        return events.size() && (events.last().startsWith("result") || events.last().startsWith("failure"));
+    }
 
     void recognizerDidBeginRecording(KLRecognizer* r) override { events << QStringLiteral("began@%1").arg(r->state()); }
-    void recognizerDidFinishRecording(KLRecognizer* r) override { events << QStringLiteral("finished@%1").arg(r->state()); }
+    void recognizerDidFinishRecording(KLRecognizer* r) override
+    {
+        events << QStringLiteral("finished@%1").arg(r->state());
+    }
     void recognizer(KLRecognizer* r, const std::optional<QString>& results) override
     {
         events << QStringLiteral("result@%1").arg(r->state());
@@ -72,7 +80,8 @@ protected:
         defaults.setObject(QStringLiteral("SpeechKitID"), QStringLiteral("dragoman-tests"));
         defaults.setObject(QStringLiteral("SpeechAppKey"), QStringLiteral("41497a614b6579"));
         defaults.setBool(QStringLiteral("soundEffects"), true);
-        server.setHandler([](const LoopbackHttpServer::Request&) { return transcriptReply(QStringLiteral("good morning")); });
+        server.setHandler(
+            [](const LoopbackHttpServer::Request&) { return transcriptReply(QStringLiteral("good morning")); });
     }
     KLRecognizer* recognizer()
     {
@@ -82,7 +91,8 @@ protected:
     }
     void useSpeech(double speed = 8.0)
     {
-        const QString wav = spokenWav(tempPath(), QStringLiteral("morning"), QStringLiteral("Good morning, how are you today?"));
+        const QString wav =
+            spokenWav(tempPath(), QStringLiteral("morning"), QStringLiteral("Good morning, how are you today?"));
         ASSERT_TRUE(DictationInput::useFile(wav, nullptr, speed));
     }
 
@@ -96,9 +106,11 @@ protected:
 TEST_F(RecognizerTest, SessionFromTheSettingsAndConfiguration)
 {
     EXPECT_EQ(KLRecognizer::sharedInstance(), KLRecognizer::sharedInstance());
-    EXPECT_EQ(KLRecognizer::serviceAddress(QStringLiteral("my-id")), QStringLiteral("https://my-id@speech.googleapis.com:443"));
+    EXPECT_EQ(KLRecognizer::serviceAddress(QStringLiteral("my-id")),
+              QStringLiteral("https://my-id@speech.googleapis.com:443"));
     UserDefaults::standard().setObject(QStringLiteral("SpeechServiceHost"), QStringLiteral("asr.example.org"));
-    EXPECT_EQ(KLRecognizer::serviceAddress(QStringLiteral("my-id")), QStringLiteral("https://my-id@asr.example.org:443"));
+    EXPECT_EQ(KLRecognizer::serviceAddress(QStringLiteral("my-id")),
+              QStringLiteral("https://my-id@asr.example.org:443"));
 
     KLRecognizer* r = recognizer();
     ASSERT_TRUE(r->session());
@@ -190,7 +202,7 @@ TEST_F(RecognizerTest, DictationRunsThroughTheFourStates)
     r->recognizeSpeechInLanguage(&english);
     EXPECT_EQ(r->state(), 1);
     EXPECT_TRUE(delegate.events.isEmpty());
-    r->recognizeSpeechInLanguage(&english);  // ignored in state 1
+    r->recognizeSpeechInLanguage(&english); // ignored in state 1
     float highest = 0.0f;
     ASSERT_TRUE(waitUntil([&] {
         highest = std::max(highest, r->audioLevel());
@@ -213,7 +225,7 @@ TEST_F(RecognizerTest, SecondRequestWhileRecordingStopsIt)
     QTest::qWait(200);
     r->recognizeSpeechInLanguage(&english);
     ASSERT_TRUE(waitUntil([&] { return r->state() == 3; }));
-    r->recognizeSpeechInLanguage(&english);  // ignored in state 3
+    r->recognizeSpeechInLanguage(&english); // ignored in state 3
     ASSERT_TRUE(waitUntil([&] { return delegate.ended(); }));
     EXPECT_EQ(delegate.events, (QStringList{"began@2", "finished@3", "result@0"}));
     ASSERT_EQ(server.requests().size(), 1);
@@ -224,7 +236,7 @@ TEST_F(RecognizerTest, CancelEndsWithQueryCancelled)
     useSpeech(1.0);
     KLRecognizer* r = recognizer();
     r->stopRecognition();
-    r->cancelRecognition();  // no transaction: nothing but state 0
+    r->cancelRecognition(); // no transaction: nothing but state 0
     EXPECT_EQ(r->state(), 0);
 
     r->recognizeSpeechInLanguage(&english);
@@ -263,7 +275,8 @@ TEST_F(RecognizerTest, WithoutASessionOrTransactionTheStartFailsAndStateReturnsT
     UserDefaults::standard().removeObjectForKey(QStringLiteral("SpeechAppKey"));
     KLRecognizer* r = recognizer();
     ASSERT_FALSE(r->session());
-    for (const Case& c : {Case{"no session", false, &english}, Case{"no language", true, nullptr}, Case{"no dictation code", true, &noDictation}}) {
+    for (const Case& c : {Case{"no session", false, &english}, Case{"no language", true, nullptr},
+                          Case{"no dictation code", true, &noDictation}}) {
         if (c.session) {
             UserDefaults::standard().setObject(QStringLiteral("SpeechAppKey"), QStringLiteral("00ff"));
             r = recognizer();

@@ -21,7 +21,8 @@ bool waitUntil(const std::function<bool()>& done, int ms = 15000)
 
 QVariantMap entry(const char* code, const char* tts)
 {
-    QVariantMap e{{QStringLiteral("code"), QString::fromLatin1(code)}, {QStringLiteral("name"), QString::fromLatin1(code)},
+    QVariantMap e{{QStringLiteral("code"), QString::fromLatin1(code)},
+                  {QStringLiteral("name"), QString::fromLatin1(code)},
                   {QStringLiteral("coreName"), QString::fromLatin1(code)}};
     if (tts)
         e.insert(QStringLiteral("TTSCode"), QString::fromLatin1(tts));
@@ -87,7 +88,8 @@ TEST_F(SynthesizerTest, RateAndVolumeFromTheSettings)
             defaults.setObject(QStringLiteral("voiceSpeed"), c.voiceSpeed);
         if (c.ttsSpeed.isValid())
             defaults.setObject(QStringLiteral("TTSSpeed"), c.ttsSpeed);
-        EXPECT_FLOAT_EQ(KLSynthesizer::rateFromSettings(), c.rate) << c.voiceSpeed.toString().toStdString() << "/" << c.ttsSpeed.toString().toStdString();
+        EXPECT_FLOAT_EQ(KLSynthesizer::rateFromSettings(), c.rate)
+            << c.voiceSpeed.toString().toStdString() << "/" << c.ttsSpeed.toString().toStdString();
     }
     EXPECT_FLOAT_EQ(KLSynthesizer::volumeFromSettings(), 1.0f);
     defaults.setDouble(QStringLiteral("voiceVolume"), 0.25);
@@ -170,7 +172,8 @@ TEST_F(SynthesizerTest, LanguagesWithoutVoiceAndUnknownVoices)
         const char* code;
         const char* language;
     };
-    for (const Case& c : std::vector<Case>{{"en-GB", "en-gb"}, {"fr-FR", "fr-fr"}, {"de-DE", "de"}, {"pt_BR", "pt-br"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"en-GB", "en-gb"}, {"fr-FR", "fr-fr"}, {"de-DE", "de"}, {"pt_BR", "pt-br"}}) {
         const auto voice = EspeakEngine::voiceForLanguage(QLatin1String(c.code));
         ASSERT_TRUE(voice) << c.code;
         EXPECT_EQ(voice->language, QLatin1String(c.language)) << c.code;

@@ -29,7 +29,10 @@ inline const GoogleTranslateAPIError& errorOf(const Outcome& o) { return std::ge
 
 class RecordingRequestDelegate : public QObject, public GoogleTranslateAPIDelegate {
 public:
-    void translateDidFinished(GoogleTranslateAPI*, const std::optional<QString>& text) override { outcomes.push_back(text); }
+    void translateDidFinished(GoogleTranslateAPI*, const std::optional<QString>& text) override
+    {
+        outcomes.push_back(text);
+    }
     void translate(GoogleTranslateAPI*, const GoogleTranslateAPIError& error) override { outcomes.push_back(error); }
     void translateProgress(GoogleTranslateAPI*, const QString& message) override { progress << message; }
     std::vector<Outcome> outcomes;
@@ -64,7 +67,8 @@ inline QByteArray serviceReply(const QString& translatedText)
 // The service's error object, as it answers a wrong key or an exhausted quota.
 inline QByteArray serviceError(int code, const QString& message)
 {
-    const QJsonObject error{{QStringLiteral("code"), code}, {QStringLiteral("message"), message},
+    const QJsonObject error{{QStringLiteral("code"), code},
+                            {QStringLiteral("message"), message},
                             {QStringLiteral("status"), QStringLiteral("INVALID_ARGUMENT")}};
     return QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact);
 }
@@ -92,10 +96,7 @@ protected:
         server.reset();
         AppTest::TearDown();
     }
-    void useMap(const QByteArray& map)
-    {
-        useBundle(makeBundle({{QStringLiteral("GoogleTranslateAPILang.map"), map}}));
-    }
+    void useMap(const QByteArray& map) { useBundle(makeBundle({{QStringLiteral("GoogleTranslateAPILang.map"), map}})); }
     static void pointServiceAt(const QString& base)
     {
         UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPIBaseURL"), base);

@@ -1,6 +1,6 @@
+#include "TranslateTestSupport.h"
 #include "model/KLLanguage.h"
 #include "services/KLTranslator.h"
-#include "TranslateTestSupport.h"
 
 using namespace translate_test;
 
@@ -49,9 +49,9 @@ TEST_F(TranslatorTest, DecodesTheKeyWithItsSevenSubstitutions)
         const char* clear;
     } cases[] = {
         {"", ""},
-        {"AIzaSyPlainKey_-09", "AIzaSyPlainKey_-09"},  // a plain key holds none of the patterns
+        {"AIzaSyPlainKey_-09", "AIzaSyPlainKey_-09"}, // a plain key holds none of the patterns
         {"*!^$B#@x(%)+=:;,", "AIzaSyB-x_Qk0"},
-        {";,;,*!*!", "00AIzaAIza"},                     // every occurrence
+        {";,;,*!*!", "00AIzaAIza"}, // every occurrence
         {"*", "*"},
     };
     for (const auto& c : cases)
@@ -66,7 +66,7 @@ TEST_F(TranslatorTest, SendsTheDecodedKeyAndTheSimpleNames)
     ASSERT_TRUE(waitUntil([this] { return !delegate.outcomes.empty(); }));
     EXPECT_EQ(textOf(delegate.outcomes.front()), QStringLiteral("¡Hola!"));
     EXPECT_EQ(server->requests().first().body, "key=AIzaSyAbc0&source=en&target=es&q=Hello%21");
-    EXPECT_EQ(KLTranslator::sharedInstance()->key(), QStringLiteral("*!^$Abc;,"));  // kept coded
+    EXPECT_EQ(KLTranslator::sharedInstance()->key(), QStringLiteral("*!^$Abc;,")); // kept coded
 }
 
 TEST_F(TranslatorTest, WithoutAKeyTheServicesRefusalIsAFailure)
@@ -75,7 +75,8 @@ TEST_F(TranslatorTest, WithoutAKeyTheServicesRefusalIsAFailure)
     translator()->translate(QStringLiteral("Hello"), english.get(), spanish.get());
     ASSERT_TRUE(waitUntil([this] { return !delegate.outcomes.empty(); }));
     ASSERT_FALSE(isText(delegate.outcomes.front()));
-    EXPECT_EQ(errorOf(delegate.outcomes.front()).localizedDescription, QStringLiteral("Missing required parameter: key"));
+    EXPECT_EQ(errorOf(delegate.outcomes.front()).localizedDescription,
+              QStringLiteral("Missing required parameter: key"));
     EXPECT_TRUE(server->requests().first().body.startsWith("key=&source=en"));
 }
 
@@ -123,7 +124,7 @@ TEST_F(TranslatorTest, ResultsGoToTheDelegateSetWhenTheyArriveAndNowhereOnceItIs
     gone.reset();
     EXPECT_EQ(KLTranslator::sharedInstance()->delegate(), nullptr);
     ASSERT_TRUE(server->waitForRequests(2));
-    waitUntil([] { return false; }, 400);  // the reply arrives and is dropped quietly
+    waitUntil([] { return false; }, 400); // the reply arrives and is dropped quietly
 }
 
 TEST_F(TranslatorTest, AFailureReachesTheDelegateAsAnError)
@@ -135,7 +136,7 @@ TEST_F(TranslatorTest, AFailureReachesTheDelegateAsAnError)
     ASSERT_TRUE(waitUntil([this] { return !delegate.outcomes.empty(); }));
     ASSERT_FALSE(isText(delegate.outcomes.front()));
     EXPECT_EQ(errorOf(delegate.outcomes.front()).kind, GoogleTranslateAPIError::Kind::Transport);
-    EXPECT_EQ(server->requests().first().body, "key=&source=en&target=&q=hi");  // an absent language has no code
+    EXPECT_EQ(server->requests().first().body, "key=&source=en&target=&q=hi"); // an absent language has no code
 }
 
 TEST_F(TranslatorTest, ThePairsChangesRaiseTheFlagAndNeverLowerIt)
@@ -151,22 +152,22 @@ TEST_F(TranslatorTest, ThePairsChangesRaiseTheFlagAndNeverLowerIt)
     } cases[] = {
         {"text1", text("hello"), text("hello"), false, false},
         {"text1", text("hello"), text("hullo"), false, true},
-        {"text1", text(""), text("hello"), false, false},  // the first text of a fresh pair
+        {"text1", text(""), text("hello"), false, false}, // the first text of a fresh pair
         {"text1", absent, text("hello"), false, true},
         {"text1", text("hello"), absent, false, true},
         {"text1", text(""), absent, false, false},
         {"text2", text("hola"), text("hola"), false, false},
         {"text2", text("hola"), absent, false, true},
-        {"text2", absent, absent, false, true},          // an absent new value always counts as changed
+        {"text2", absent, absent, false, true}, // an absent new value always counts as changed
         {"text2", text(""), text("hola"), false, true},
         {"codeL1", text("en_US"), text("es_ES"), false, true},
         {"codeL1", text("en_US"), text("en_US"), false, false},
         {"codeL2", text("es_ES"), text("en_US"), false, true},
         {"activeComponent", text("0"), text("1"), false, false},
-        {"text2", text("hola"), text("hola"), true, true},  // never lowered
+        {"text2", text("hola"), text("hola"), true, true}, // never lowered
     };
     KLTranslator* t = KLTranslator::sharedInstance();
-    EXPECT_TRUE(t->canPerformTranslation());  // true at creation
+    EXPECT_TRUE(t->canPerformTranslation()); // true at creation
     for (const auto& c : cases) {
         t->setCanPerformTranslation(c.before);
         t->observeValueForKeyPath(QString::fromUtf8(c.keyPath), c.oldValue, c.newValue);

@@ -55,7 +55,7 @@ void LoopbackHttpServer::handleData(QTcpSocket* socket)
     }
     const qsizetype length = request.headers.value("content-length", "0").toLongLong();
     if (buffer.size() < headerEnd + 4 + length)
-        return;  // wait for the rest of the body
+        return; // wait for the rest of the body
     request.body = buffer.mid(headerEnd + 4, length);
     buffer.remove(0, headerEnd + 4 + length);
     m_requests.append(request);

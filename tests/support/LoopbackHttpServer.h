@@ -13,8 +13,8 @@ class LoopbackHttpServer : public QObject {
 public:
     struct Request {
         QByteArray method;
-        QByteArray path;                   // with the query, as sent
-        QMap<QByteArray, QByteArray> headers;  // names in lower case
+        QByteArray path;                      // with the query, as sent
+        QMap<QByteArray, QByteArray> headers; // names in lower case
         QByteArray body;
     };
     struct Response {
@@ -23,17 +23,17 @@ public:
         QByteArray contentType = "application/json; charset=UTF-8";
         QByteArray body;
         Behaviour behaviour = Behaviour::Answer;
-        int delayMs = 0;  // answer after this long
-        QList<QPair<QByteArray, QByteArray>> headers;  // further header lines, e.g. a redirect's Location
+        int delayMs = 0;                              // answer after this long
+        QList<QPair<QByteArray, QByteArray>> headers; // further header lines, e.g. a redirect's Location
     };
     using Handler = std::function<Response(const Request&)>;
 
     explicit LoopbackHttpServer(QObject* parent = nullptr);
     ~LoopbackHttpServer() override;
 
-    bool listen();  // on 127.0.0.1, any free port
+    bool listen(); // on 127.0.0.1, any free port
     quint16 port() const;
-    QUrl baseUrl() const;  // http://127.0.0.1:<port>
+    QUrl baseUrl() const; // http://127.0.0.1:<port>
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     const QList<Request>& requests() const { return m_requests; }
     // Waits, running the event loop, until `count` requests have arrived or the time is up.

@@ -7,9 +7,9 @@
 #include "platform/UserDefaults.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/RatingPrompt.h"
+#include "platform/speech/DictationInput.h"
 #include "platform/ui/NoticeBar.h"
 #include "platform/ui/Storyboard.h"
-#include "platform/speech/DictationInput.h"
 #include "services/KLRecognizer.h"
 #include "services/KLTranslator.h"
 
@@ -42,7 +42,8 @@ QString TestEnvironment::builtResources() { return QStringLiteral(DRAGOMAN_BUILD
 
 QString TestEnvironment::dataPath(const QString& relative)
 {
-    return relative.isEmpty() ? QStringLiteral(DRAGOMAN_TEST_DATA) : QDir(QStringLiteral(DRAGOMAN_TEST_DATA)).filePath(relative);
+    return relative.isEmpty() ? QStringLiteral(DRAGOMAN_TEST_DATA)
+                              : QDir(QStringLiteral(DRAGOMAN_TEST_DATA)).filePath(relative);
 }
 
 void TestEnvironment::copySourceResourcesTo(const QString& root)

@@ -6,15 +6,12 @@
 #include <QSslConfiguration>
 #include <QSslServer>
 
-TlsLoopbackHttpServer::TlsLoopbackHttpServer(QObject* parent)
-    : TlsLoopbackHttpServer(new QSslServer(), parent)
-{
-}
+TlsLoopbackHttpServer::TlsLoopbackHttpServer(QObject* parent) : TlsLoopbackHttpServer(new QSslServer(), parent) {}
 
 TlsLoopbackHttpServer::TlsLoopbackHttpServer(QSslServer* server, QObject* parent)
-    : LoopbackHttpServer(server, parent), m_sslServer(server)
-{
-}
+    : LoopbackHttpServer(server, parent),
+      m_sslServer(server)
+{}
 
 bool TlsLoopbackHttpServer::makeCertificate(const QString& folder, QString* error)
 {
@@ -24,13 +21,15 @@ bool TlsLoopbackHttpServer::makeCertificate(const QString& folder, QString* erro
     openssl.start(QStringLiteral("openssl"),
                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
                    QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                   QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                   QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
-                   QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certPath});
+                   QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("basicConstraints=critical,CA:TRUE"), QStringLiteral("-keyout"), keyPath,
+                   QStringLiteral("-out"), certPath});
     if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
         if (error)
-            *error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAllStandardError()) + openssl.errorString();
+            *error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAllStandardError())
+                     + openssl.errorString();
         return false;
     }
     QFile keyFile(keyPath);

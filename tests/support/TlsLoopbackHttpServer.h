@@ -16,7 +16,7 @@ public:
     // Makes the key and certificate in `folder`; false (with the reason in `error`) when openssl fails.
     bool makeCertificate(const QString& folder, QString* error = nullptr);
     const QSslCertificate& certificate() const { return m_certificate; }
-    QUrl httpsUrl() const;  // https://127.0.0.1:<port>
+    QUrl httpsUrl() const; // https://127.0.0.1:<port>
 
 private:
     TlsLoopbackHttpServer(QSslServer* server, QObject* parent);

@@ -25,16 +25,11 @@ TEST_F(TranslatingTest, DoneStoresByEditionAndTagThenCloses)
         int activeComponent; // -1: not looked at
     };
     const Case cases[] = {
-        {"DM", 1, "Hello you", "Hola tú", false, -1},
-        {"DM", 0, "Hello", "Hola", false, -1},
-        {"QX", 1, "Hello you", "Hola tú", false, -1},
-        {"QX", 2, "Hello", "Hola", false, -1},
-        {"WF", 1, "Hello you", "Hola", false, -1},
-        {"YD", 0, " Hello you\t", "Hola tú", true, -1},
-        {"PY", 0, " Hello you\t", "Hola tú", true, -1},
-        {"GZ", 0, " Hello you\t", "Hola tú", true, -1},
-        {"HN", 0, "Hello", "Hola tú", false, 1},
-        {"ZE", 0, "Hello", "Hola tú", false, 1},
+        {"DM", 1, "Hello you", "Hola tú", false, -1},   {"DM", 0, "Hello", "Hola", false, -1},
+        {"QX", 1, "Hello you", "Hola tú", false, -1},   {"QX", 2, "Hello", "Hola", false, -1},
+        {"WF", 1, "Hello you", "Hola", false, -1},      {"YD", 0, " Hello you\t", "Hola tú", true, -1},
+        {"PY", 0, " Hello you\t", "Hola tú", true, -1}, {"GZ", 0, " Hello you\t", "Hola tú", true, -1},
+        {"HN", 0, "Hello", "Hola tú", false, 1},        {"ZE", 0, "Hello", "Hola tú", false, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.edition) + " tag " + std::to_string(c.tag));
@@ -61,7 +56,7 @@ TEST_F(TranslatingTest, DoneStoresByEditionAndTagThenCloses)
         ASSERT_TRUE(waitFor([&] { return !secondView; }));
         EXPECT_EQ(main->presentedViewController(), nullptr);
         EXPECT_EQ(RatingPrompt::shared().significantEvents(), events + 1);
-        QTest::qWait(300);  // a re-translation on return may run
+        QTest::qWait(300); // a re-translation on return may run
         m_windows.clear();
     }
 }
@@ -117,7 +112,7 @@ TEST_F(TranslatingTest, TheEditingSceneOpensOnlineAndWithSomethingToEdit)
     EXPECT_TRUE(alerts.front().endsWith(localized("NoInternetDetail")));
 
     main->setNoInternet(false);
-    main->segueToEditingView(&side2);  // no translation to edit
+    main->segueToEditingView(&side2); // no translation to edit
     EXPECT_EQ(main->presentedViewController(), nullptr);
     main->segueToEditingView(&side1);
     EXPECT_NE(main->presentedViewController(), nullptr);

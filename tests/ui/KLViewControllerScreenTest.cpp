@@ -24,9 +24,9 @@ TEST_F(ScreenOpsTest, SpeechButtonsFollowTheActiveSidesCapabilities)
         bool listen, listenInAccessory, speak;
     };
     const Case cases[] = {
-        {"en_US", "fr_FR", false, true, true, true},   {"as_IN", "fr_FR", false, false, false, true},  // no dictation
+        {"en_US", "fr_FR", false, true, true, true},   {"as_IN", "fr_FR", false, false, false, true}, // no dictation
         {"fil_PH", "fr_FR", false, true, true, false}, {"en_US", "as_IN", true, false, false, true},
-        {"en_US", "fr_FR", true, true, false, true},   {"en_US", "xx_XX", true, false, false, false},  // unknown code
+        {"en_US", "fr_FR", true, true, false, true},   {"en_US", "xx_XX", true, false, false, false}, // unknown code
     };
     RecordingScreen* screen = load(QStringLiteral("Second"));
     for (const Case& c : cases) {
@@ -84,7 +84,7 @@ TEST_F(ScreenOpsTest, FontSizesFollowTheSettingAndTheEditionDefaults)
     struct Case {
         const char* edition;
         bool pad;
-        double fontSize;  // 0: unset
+        double fontSize; // 0: unset
         double expected;
     };
     const Case cases[] = {
@@ -120,8 +120,8 @@ TEST_F(ScreenOpsTest, FontSettingsOfYDAndZE)
     };
     const Case cases[] = {
         {"ZE", 2, 4, "YES", false, "TimesNewRomanPS-BoldMT", 16}, {"ZE", 0, 0, "", true, "HelveticaNeue-Light", 33},
-        {"YD", 0, 0, "", false, "HelveticaNeue-Light", 16},        {"YD", 1, 4, "NO", true, "ArialMT", 20},
-        {"YD", 3, 9, "YES", false, "HelveticaNeue-Bold", 32},      {"YD", 3, -2, "", true, "HelveticaNeue-Light", 60},
+        {"YD", 0, 0, "", false, "HelveticaNeue-Light", 16},       {"YD", 1, 4, "NO", true, "ArialMT", 20},
+        {"YD", 3, 9, "YES", false, "HelveticaNeue-Bold", 32},     {"YD", 3, -2, "", true, "HelveticaNeue-Light", 60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.edition) + " " + c.font);
@@ -149,8 +149,8 @@ TEST_F(ScreenOpsTest, NoticesGoWhereTheEditionShowsThem)
     struct Case {
         const char* edition;
         const char* key;
-        const char* bar;       // the notice bar's text, "" when none shows
-        const char* barStyle;  // its style
+        const char* bar;      // the notice bar's text, "" when none shows
+        const char* barStyle; // its style
         const char* translateTitle;
         const char* label;
         const char* listenTitle;
@@ -216,7 +216,7 @@ TEST_F(ScreenOpsTest, ClearAsksFirstInDMAndZEOnly)
 {
     struct Case {
         const char* edition;
-        int button;  // 0 Cancel, 1 OK
+        int button; // 0 Cancel, 1 OK
         bool cleared;
     };
     const Case cases[] = {{"DM", 0, false}, {"DM", 1, true}, {"ZE", 1, true}, {"JW", 0, false}};
@@ -227,9 +227,10 @@ TEST_F(ScreenOpsTest, ClearAsksFirstInDMAndZEOnly)
         RecordingScreen* main = showMain();
         main->calls.clear();
         main->setActiveTextView(main->txtL1());
-        main->alertWithMessage(QStringLiteral("ClearTextConfirmation"), KLConfigurator::sharedInstance()->localize(QStringLiteral("Clear")));
+        main->alertWithMessage(QStringLiteral("ClearTextConfirmation"),
+                               KLConfigurator::sharedInstance()->localize(QStringLiteral("Clear")));
         auto* alert = main->view()->findChild<QMessageBox*>();
-        ASSERT_TRUE(alert);  // shown, and the call has returned
+        ASSERT_TRUE(alert); // shown, and the call has returned
         EXPECT_EQ(alert->text(), QStringLiteral("Clear"));
         EXPECT_EQ(alert->informativeText(), QStringLiteral("Clear this text?"));
         const QList<QAbstractButton*> buttons = alert->buttons();
@@ -237,12 +238,15 @@ TEST_F(ScreenOpsTest, ClearAsksFirstInDMAndZEOnly)
         ASSERT_EQ(buttons.size(), confirms ? 2 : 1);
         QAbstractButton* pressed = nullptr;
         for (QAbstractButton* b : buttons)
-            if (b->text() == (c.button == 1 ? QStringLiteral("OK") : (confirms ? QStringLiteral("Cancel") : QStringLiteral("OK"))))
+            if (b->text()
+                == (c.button == 1 ? QStringLiteral("OK")
+                                  : (confirms ? QStringLiteral("Cancel") : QStringLiteral("OK"))))
                 pressed = b;
         ASSERT_TRUE(pressed);
         pressed->click();
         EXPECT_EQ(main->txtL1()->toPlainText().isEmpty(), c.cleared);
-        EXPECT_EQ(main->names().contains(QStringLiteral("prepareForNewNode")), c.cleared && QByteArray(c.edition) == "DM");
+        EXPECT_EQ(main->names().contains(QStringLiteral("prepareForNewNode")),
+                  c.cleared && QByteArray(c.edition) == "DM");
         if (QByteArray(c.edition) == "ZE")
             EXPECT_EQ(KLNodeManager::sharedInstance()->node()->text1(), std::optional<QString>(QString("")));
         m_windows.clear();
@@ -298,7 +302,8 @@ TEST_F(ScreenOpsTest, AScreenWithoutOutletsDoesNothingOnEveryOperation)
         screen->checkNetworkStatus();
         screen->playSoundEffect(QStringLiteral("buttonPress"));
         screen->showAlert();
-        StoryboardSegue segue{QStringLiteral("Second"), screen, nullptr, QStringLiteral("modal"), QStringLiteral("Second")};
+        StoryboardSegue segue{QStringLiteral("Second"), screen, nullptr, QStringLiteral("modal"),
+                              QStringLiteral("Second")};
         screen->prepareForSegue(segue, nullptr);
         QTest::qWait(50);
         screen->alertWithMessage(QStringLiteral("NoInternetDetail"), QStringLiteral("Error"));

@@ -18,14 +18,14 @@ TEST_F(SetUpTest, LoadRunsTheSetUpOfEachEditionAndScene)
     struct Case {
         const char* edition;
         const char* scene;
-        const char* active;  // "txtL1", "txtL2" or "" (absent)
+        const char* active; // "txtL1", "txtL2" or "" (absent)
         bool swipes;
     };
     const Case cases[] = {
-        {"DM", "Main", "txtL1", false}, {"DM", "Second", "", false},   // nothing handed over: nothing changes
-        {"QX", "Main", "txtL1", true},  {"QX", "Second", "txtL1", true}, {"HN", "Second", "txtL2", true},
+        {"DM", "Main", "txtL1", false},  {"DM", "Second", "", false}, // nothing handed over: nothing changes
+        {"QX", "Main", "txtL1", true},   {"QX", "Second", "txtL1", true}, {"HN", "Second", "txtL2", true},
         {"ZE", "Second", "txtL2", true}, {"PY", "Second", "txtL1", true}, {"WF", "Second", "txtL1", true},
-        {"GZ", "Second", "", true},     {"JW", "Second", "txtL1", true}, {"YD", "Second", "txtL1", true},
+        {"GZ", "Second", "", true},      {"JW", "Second", "txtL1", true}, {"YD", "Second", "txtL1", true},
         {"XX", "Main", "txtL1", true},
     };
     for (const Case& c : cases) {
@@ -35,17 +35,19 @@ TEST_F(SetUpTest, LoadRunsTheSetUpOfEachEditionAndScene)
         RecordingScreen* screen = load(QString::fromLatin1(c.scene));
         ASSERT_TRUE(screen);
         EXPECT_TRUE(UserDefaults::standard().boolForKey(QStringLiteral("soundEffects")));
-        EXPECT_EQ(screen->txtL1()->toPlainText(), QString());  // the first appearance fills the texts
+        EXPECT_EQ(screen->txtL1()->toPlainText(), QString()); // the first appearance fills the texts
         EXPECT_EQ(screen->txtL2()->toPlainText(), QString());
         const QString active = screen->activeTextView() ? screen->activeTextView()->objectName() : QString();
         EXPECT_EQ(active, QString::fromLatin1(c.active));
-        const QStringList swipes{QStringLiteral("addOneFingerSwipeUpGestureRecognizer"), QStringLiteral("addOneFingerSwipeDownGestureRecognizer")};
+        const QStringList swipes{QStringLiteral("addOneFingerSwipeUpGestureRecognizer"),
+                                 QStringLiteral("addOneFingerSwipeDownGestureRecognizer")};
         EXPECT_EQ(screen->names(), c.swipes ? swipes : QStringList());
         EXPECT_EQ(screen->linguist(), KLLinguist::sharedInstance());
         EXPECT_EQ(screen->recognizer()->delegate(), static_cast<KLRecognizerDelegate*>(screen));
         EXPECT_EQ(screen->synthesizer()->delegate(), static_cast<KLSynthesizerDelegate*>(screen));
         EXPECT_EQ(screen->translator(), KLTranslator::sharedInstance());
-        EXPECT_EQ(screen->btnTranslate() ? screen->btnTranslate()->text() : QStringLiteral("Translate"), QStringLiteral("Translate"));
+        EXPECT_EQ(screen->btnTranslate() ? screen->btnTranslate()->text() : QStringLiteral("Translate"),
+                  QStringLiteral("Translate"));
     }
 }
 
@@ -62,12 +64,13 @@ TEST_F(SetUpTest, EditingSceneOfDMFollowsTheHandedOverTextView)
 {
     for (const int handed : {1, 2}) {
         SCOPED_TRACE(handed);
-        auto* screen = dynamic_cast<RecordingScreen*>(Storyboard::main()->instantiateViewControllerWithIdentifier(QStringLiteral("Second")));
+        auto* screen = dynamic_cast<RecordingScreen*>(
+            Storyboard::main()->instantiateViewControllerWithIdentifier(QStringLiteral("Second")));
         ASSERT_TRUE(screen);
         m_windows.emplace_back(screen->view());
         QTextEdit fromMain;
         Outlets::setTag(&fromMain, handed);
-        screen->setActiveTextView(&fromMain);  // what the main scene hands over before the load
+        screen->setActiveTextView(&fromMain); // what the main scene hands over before the load
         screen->loadViewIfNeeded();
         QTextEdit* expected = handed == 2 ? screen->txtL2() : screen->txtL1();
         EXPECT_EQ(screen->activeTextView(), expected);
@@ -75,7 +78,8 @@ TEST_F(SetUpTest, EditingSceneOfDMFollowsTheHandedOverTextView)
         EXPECT_EQ(screen->txtL2()->isHidden(), handed == 1);
         EXPECT_EQ(screen->btnListenInAccessory()->isHidden(), handed == 2);
         EXPECT_EQ(screen->btnClearInAccessory()->isHidden(), handed == 2);
-        EXPECT_EQ(screen->imgBackground()->property("imageName").toString(), handed == 2 ? QStringLiteral("DMBackgroundEditingGreen") : QString());
+        EXPECT_EQ(screen->imgBackground()->property("imageName").toString(),
+                  handed == 2 ? QStringLiteral("DMBackgroundEditingGreen") : QString());
         EXPECT_EQ(screen->imgInputAccessoryBackground()->property("imageName").toString(),
                   handed == 2 ? QStringLiteral("DMEditingAccessoryGreenBackground") : QString());
         if (handed == 2)
@@ -92,7 +96,8 @@ TEST_F(SetUpTest, WFOpensTheTargetPickerAfterALaunchWithAnEmptyPair)
     setPair(QStringLiteral("en_US"), QStringLiteral("fr_FR"), QStringLiteral("Hi"), QString(""));
     RecordingScreen* withText = load(QStringLiteral("Main"));
     // When it comes is measured by the call's own time stamp: a loaded machine may run late, never early.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return empty->names().contains(QStringLiteral("segueToLanguageTableView")); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return empty->names().contains(QStringLiteral("segueToLanguageTableView")); }, 5000));
     const auto& call = empty->calls.back();
     EXPECT_EQ(call.senderTag, 2);
     EXPECT_GE(call.atMs, 1150);
@@ -104,12 +109,12 @@ TEST_F(SetUpTest, ReturningFromTheEditingSceneRetranslatesAChangedText)
     struct Case {
         const char* edition;
         const char* newText1;
-        bool visitedFirst;  // QX: the editing scene was shown before
+        bool visitedFirst; // QX: the editing scene was shown before
         bool translates;
     };
     const Case cases[] = {
-        {"DM", "Changed", false, true}, {"DM", "Hello", false, false}, {"DM", "", false, false},
-        {"WF", "Changed", false, true}, {"QX", "Changed", false, false}, {"QX", "Changed", true, true},
+        {"DM", "Changed", false, true},  {"DM", "Hello", false, false},   {"DM", "", false, false},
+        {"WF", "Changed", false, true},  {"QX", "Changed", false, false}, {"QX", "Changed", true, true},
         {"HN", "Changed", false, false},
     };
     for (const Case& c : cases) {
@@ -130,7 +135,7 @@ TEST_F(SetUpTest, ReturningFromTheEditingSceneRetranslatesAChangedText)
         RecordingScreen::clock().restart();
         main->dismissViewControllerAnimated(false);
         const QString expectedShown = c.translates ? QString::fromLatin1(c.newText1) : QString::fromLatin1(c.newText1);
-        EXPECT_EQ(main->txtL1()->toPlainText(), expectedShown);  // the refresh shows the pair either way
+        EXPECT_EQ(main->txtL1()->toPlainText(), expectedShown); // the refresh shows the pair either way
         EXPECT_TRUE(main->names().isEmpty());
         if (c.translates)
             EXPECT_TRUE(QTest::qWaitFor([&] { return main->names().contains(QStringLiteral("translate")); }, 3000));
@@ -149,7 +154,7 @@ TEST_F(SetUpTest, AppearanceWatchesTheNetworkAndDisappearanceStops)
     ASSERT_TRUE(main->internetReachable());
     EXPECT_FALSE(main->noInternet());
     const quint16 port = m_probeTarget.serverPort();
-    m_probeTarget.close();  // the host goes away: the next probe is refused
+    m_probeTarget.close(); // the host goes away: the next probe is refused
     EXPECT_TRUE(QTest::qWaitFor([&] { return main->noInternet(); }, 3000));
     EXPECT_TRUE(main->noInternet());
     ASSERT_TRUE(m_probeTarget.listen(QHostAddress::LocalHost, port));
@@ -169,12 +174,17 @@ TEST_F(SetUpTest, RotationAndStatusBarStyleFollowSceneAndEdition)
     const struct {
         const char* edition;
         bool mainLight, editingLight;
-    } cases[] = {{"DM", false, true}, {"YD", true, true}, {"ZE", true, true}, {"QX", true, true}, {"JW", false, false}, {"GZ", false, false}};
+    } cases[] = {{"DM", false, true}, {"YD", true, true},   {"ZE", true, true},
+                 {"QX", true, true},  {"JW", false, false}, {"GZ", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edition);
         useEdition(QString::fromLatin1(c.edition));
-        EXPECT_EQ(load(QStringLiteral("Main"))->preferredStatusBarStyle() == KLViewController::StatusBarStyle::LightContent, c.mainLight);
-        EXPECT_EQ(load(QStringLiteral("Second"))->preferredStatusBarStyle() == KLViewController::StatusBarStyle::LightContent, c.editingLight);
+        EXPECT_EQ(load(QStringLiteral("Main"))->preferredStatusBarStyle()
+                      == KLViewController::StatusBarStyle::LightContent,
+                  c.mainLight);
+        EXPECT_EQ(load(QStringLiteral("Second"))->preferredStatusBarStyle()
+                      == KLViewController::StatusBarStyle::LightContent,
+                  c.editingLight);
     }
     RecordingScreen* screen = load(QStringLiteral("Main"));
     using O = KLViewController::InterfaceOrientation;

@@ -28,7 +28,7 @@ TEST_F(TextFittingOnScreenTest, StyleSheetSizedCaptionsShrinkToFitAndAreFittedOn
     name->setFixedWidth(2000);
     QTest::qWait(20);
     const int designed = QFontInfo(name->font()).pixelSize();
-    EXPECT_EQ(designed, 17);  // the scene's size
+    EXPECT_EQ(designed, 17); // the scene's size
     name->setFixedWidth(120);
     QTest::qWait(20);
     const int narrow = QFontInfo(name->font()).pixelSize();

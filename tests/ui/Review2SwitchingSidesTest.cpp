@@ -36,8 +36,9 @@ TEST_F(TranslatingTest, JWAndYDFlipBetweenTheSidesWithTheSwitcher)
         SCOPED_TRACE(edition);
         useEditionWithService(QString::fromLatin1(edition));
         // Replace the main scene of both idioms after the edition's bundle is in place.
-        useEdition(QString::fromLatin1(edition), {{QStringLiteral("storyboards/Dragoman/Main.ui"), kFlippingScene},
-                                                   {QStringLiteral("storyboards/Dragoman/Main~pad.ui"), kFlippingScene}});
+        useEdition(QString::fromLatin1(edition),
+                   {{QStringLiteral("storyboards/Dragoman/Main.ui"), kFlippingScene},
+                    {QStringLiteral("storyboards/Dragoman/Main~pad.ui"), kFlippingScene}});
         KLViewController* screen = showMainScreen();
         ASSERT_TRUE(screen);
         SegmentedControl* switcher = screen->languageSwitcher();
@@ -116,7 +117,7 @@ TEST_F(TranslatingTest, TheFlipStartsFromTheSideShownBefore)
     screen->switchToL2();
     auto* overlay = container->findChild<QWidget*>(QStringLiteral("FlipOverlay"), Qt::FindDirectChildrenOnly);
     ASSERT_TRUE(overlay);
-    overlay->hide();  // the container's own look after the switch
+    overlay->hide(); // the container's own look after the switch
     const QImage after = container->grab().toImage();
     ASSERT_NE(before, after);
     EXPECT_EQ(overlay->grab().toImage().convertToFormat(before.format()), before);

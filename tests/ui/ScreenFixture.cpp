@@ -42,7 +42,8 @@ void ScreenTest::SetUp()
     ASSERT_TRUE(m_probeTarget.listen(QHostAddress::LocalHost));
     Reachability::setProbeOnlyForTesting(true);
     Reachability::setProbeIntervalForTesting(100);
-    UserDefaults::standard().setObject(QStringLiteral("ReachabilityHost"), QStringLiteral("127.0.0.1:%1").arg(m_probeTarget.serverPort()));
+    UserDefaults::standard().setObject(QStringLiteral("ReachabilityHost"),
+                                       QStringLiteral("127.0.0.1:%1").arg(m_probeTarget.serverPort()));
 }
 
 void ScreenTest::TearDown()
@@ -55,7 +56,8 @@ void ScreenTest::TearDown()
 
 void ScreenTest::useEdition(const QString& edition, std::map<QString, QByteArray> files)
 {
-    const PropertyList::Result read = PropertyList::readFile(TestEnvironment::sourceResources() + QStringLiteral("/Dragoman.plist"));
+    const PropertyList::Result read =
+        PropertyList::readFile(TestEnvironment::sourceResources() + QStringLiteral("/Dragoman.plist"));
     QVariantMap config = read.value ? read.value->toMap() : QVariantMap();
     config.insert(QStringLiteral("BaseProjectPrefix"), edition);
     files.emplace(QStringLiteral("Dragoman.plist"), PropertyList::toXml(config));

@@ -21,8 +21,8 @@ TEST(TextInputStatic, RemoveExtraSpacesCollapsesSpacesOnlyAndTrimsTheEnds)
         {"  one two  ", "one two"},
         {"one\t\ttwo", "one\t\ttwo"},
         {"one \n two", "one \n two"},
-        {"one\u00a0\u00a0two", "one\u00a0\u00a0two"},      // no-break spaces inside stay
-        {"\n\t\u00a0 one  two \u2029\r\n", "one two"},      // every blank and break at the ends goes
+        {"one\u00a0\u00a0two", "one\u00a0\u00a0two"},  // no-break spaces inside stay
+        {"\n\t\u00a0 one  two \u2029\r\n", "one two"}, // every blank and break at the ends goes
         {"   ", ""},
     };
     for (const auto& c : cases)
@@ -37,11 +37,8 @@ TEST_F(TranslatingTest, CleanTextInputTrimsBlanksAndTabsIntoThePair)
         const char* typed;
         const char* clean;
     } cases[] = {
-        {"  Hello world \t", "Hello world"},
-        {"Hello\n", "Hello\n"},
-        {"\u00a0\u2003Hello\u3000", "Hello"},
-        {"\tHello  world\t\n", "Hello  world\t\n"},
-        {" \t ", ""},
+        {"  Hello world \t", "Hello world"},        {"Hello\n", "Hello\n"}, {"\u00a0\u2003Hello\u3000", "Hello"},
+        {"\tHello  world\t\n", "Hello  world\t\n"}, {" \t ", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -64,7 +61,7 @@ TEST_F(TranslatingTest, InsertStringAtTheCaretKeepsTheSelectionAfterIt)
         int start, length;
         const char* inserted;
         const char* result;
-        int newStart, newLength;  // -1: left to the view
+        int newStart, newLength; // -1: left to the view
     } cases[] = {
         {"empty view takes the text as it is", "", 0, 0, "  spaced  ", "  spaced  ", -1, -1},
         {"caret at the end", "Hi", 2, 0, "there", "Hi there", 8, 0},

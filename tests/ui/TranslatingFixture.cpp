@@ -75,7 +75,8 @@ KLViewController* TranslatingTest::showMainScreen()
 
 KLViewController* TranslatingTest::openEditingScene(KLViewController* main, int sideTag)
 {
-    QAbstractButton* edit = main->view()->findChild<QAbstractButton*>(sideTag == 1 ? QStringLiteral("btnEditL1") : QStringLiteral("btnEditL2"));
+    QAbstractButton* edit = main->view()->findChild<QAbstractButton*>(sideTag == 1 ? QStringLiteral("btnEditL1")
+                                                                                   : QStringLiteral("btnEditL2"));
     if (!edit)
         return nullptr;
     edit->click();
@@ -107,7 +108,10 @@ QStringList TranslatingTest::takeAlerts(const KLViewController* screen)
     return alerts;
 }
 
-QString TranslatingTest::localized(const char* key) { return KLConfigurator::sharedInstance()->localize(QString::fromLatin1(key)); }
+QString TranslatingTest::localized(const char* key)
+{
+    return KLConfigurator::sharedInstance()->localize(QString::fromLatin1(key));
+}
 
 bool TranslatingTest::waitFor(const std::function<bool()>& condition, int timeoutMs)
 {

@@ -23,21 +23,57 @@ TEST_F(TranslatingTest, TranslateDecidesByFlagNetworkTextAndSender)
         bool offline;
         const char* typed;
         bool withSender;
-        QStringList sent;        // texts that reach the service
-        const char* alert;       // message key of the alert, or null
-        bool switched;           // language 2 made active at once
-        const char* text1After;  // the pair's text1 after the call
+        QStringList sent;       // texts that reach the service
+        const char* alert;      // message key of the alert, or null
+        bool switched;          // language 2 made active at once
+        const char* text1After; // the pair's text1 after the call
     };
     const Case cases[] = {
         {"nothing new: shortcut to language 2", "DM", false, false, "Hi", true, {}, nullptr, true, "Hi"},
         {"nothing new, offline: still the shortcut", "DM", false, true, "Hi", true, {}, nullptr, true, "Hi"},
         {"offline with a text", "DM", true, true, "Hi", true, {}, "NoInternetDetail", false, "Hi"},
-        {"offline with no text: the network comes first", "DM", true, true, "", true, {}, "NoInternetDetail", false, ""},
+        {"offline with no text: the network comes first",
+         "DM",
+         true,
+         true,
+         "",
+         true,
+         {},
+         "NoInternetDetail",
+         false,
+         ""},
         {"only spaces, asked by the button", "DM", true, false, "  \t ", true, {}, "EmptyTextMessage", false, ""},
         {"only spaces, automatic call", "DM", true, false, "  \t ", false, {}, nullptr, false, ""},
-        {"trimmed of spaces and tabs, line break kept", "DM", true, false, " \tHola\n", true, {"Hola\n"}, nullptr, false, "Hola\n"},
-        {"no-break spaces are blanks too", "QX", true, false, "\u00a0Hola\u3000", true, {"Hola"}, nullptr, false, "Hola"},
-        {"GZ sends the pair's text untrimmed", "GZ", true, false, "  typed  ", true, {"pair text"}, nullptr, false, "pair text"},
+        {"trimmed of spaces and tabs, line break kept",
+         "DM",
+         true,
+         false,
+         " \tHola\n",
+         true,
+         {"Hola\n"},
+         nullptr,
+         false,
+         "Hola\n"},
+        {"no-break spaces are blanks too",
+         "QX",
+         true,
+         false,
+         "\u00a0Hola\u3000",
+         true,
+         {"Hola"},
+         nullptr,
+         false,
+         "Hola"},
+        {"GZ sends the pair's text untrimmed",
+         "GZ",
+         true,
+         false,
+         "  typed  ",
+         true,
+         {"pair text"},
+         nullptr,
+         false,
+         "pair text"},
         {"PY trims as well", "PY", true, false, "  Hola ", true, {"Hola"}, nullptr, false, "Hola"},
     };
     for (const Case& c : cases) {
@@ -49,7 +85,8 @@ TEST_F(TranslatingTest, TranslateDecidesByFlagNetworkTextAndSender)
         // Unless the edition sends the pair's own text, the pair already holds what was typed: only the flag
         // says whether there is something new.
         const bool sendsPairText = QLatin1String(c.edition) == QLatin1String("GZ");
-        setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"), sendsPairText ? QStringLiteral("pair text") : QString::fromUtf8(c.typed));
+        setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"),
+                sendsPairText ? QStringLiteral("pair text") : QString::fromUtf8(c.typed));
         pair()->setActiveComponent(1);
         screen->txtL1()->setPlainText(QString::fromUtf8(c.typed));
         KLTranslator::sharedInstance()->setCanPerformTranslation(c.flag);
@@ -195,14 +232,15 @@ TEST_F(TranslatingTest, DMShrinksTheSourceAndExpandsTheTranslationLater)
     // machine that polls late cannot make the expansion look early.
     QElapsedTimer sinceResult;
     QObject observation;
-    pair()->addObserver(QStringLiteral("text2"), &observation, [&sinceResult](const QString&, const QVariant&, const QVariant& now) {
-        if (!sinceResult.isValid() && !now.toString().isEmpty())
-            sinceResult.start();
-    });
+    pair()->addObserver(QStringLiteral("text2"), &observation,
+                        [&sinceResult](const QString&, const QVariant&, const QVariant& now) {
+                            if (!sinceResult.isValid() && !now.toString().isEmpty())
+                                sinceResult.start();
+                        });
     ASSERT_TRUE(waitFor([&sinceResult] { return sinceResult.isValid(); }));
     ASSERT_TRUE(waitFor([screen] { return GenieTransition::isRunning(screen->txtL2()); }, 5000));
     EXPECT_GE(sinceResult.elapsed(), 150);
-    EXPECT_TRUE(screen->txtL2()->isHidden());  // the transition draws it meanwhile
+    EXPECT_TRUE(screen->txtL2()->isHidden()); // the transition draws it meanwhile
     // The shrink has ended by now (1 s): the copy is gone.
     ASSERT_TRUE(waitFor([screen] { return !screen->movableTextView(); }, 5000));
     ASSERT_TRUE(waitFor([screen] { return !GenieTransition::isRunning(screen->txtL2()); }, 8000));
@@ -229,7 +267,7 @@ TEST_F(TranslatingTest, ALateReplyForAnOlderSourceIsNotStored)
     ASSERT_TRUE(service->waitForRequests(1));
     screen->txtL1()->setPlainText(QStringLiteral("Hello again"));
     QTest::qWait(400);
-    EXPECT_EQ(pair()->text2(), QString());  // as it was
+    EXPECT_EQ(pair()->text2(), QString()); // as it was
     EXPECT_EQ(screen->txtL1()->toPlainText(), QStringLiteral("Hello again"));
     EXPECT_TRUE(KLTranslator::sharedInstance()->canPerformTranslation());
 }
