@@ -197,6 +197,7 @@ void KLNodeManager::startNodeObserving()
             observeValueForKeyPath(k, o, n);
         });
     KLTranslator* translator = KLTranslator::sharedInstance();
+    m_observingTranslator = translator;
     for (const char* key : {"text1", "text2", "codeL1", "codeL2"})
         m_node->addObserver(QLatin1String(key), translator,
                             [translator](const QString& k, const QVariant& o, const QVariant& n) {
@@ -209,8 +210,10 @@ void KLNodeManager::deleteNodeObserving()
     if (!m_node)
         return;
     m_node->removeObserversOwnedBy(this);
-    // The translator may have been replaced since; its observations go with whichever instance made them.
-    m_node->removeObserversOwnedBy(KLTranslator::sharedInstance());
+    // Only the translator that registered is removed: asking for the shared one here would make a new translator
+    // at exit, after its holder is gone.
+    m_node->removeObserversOwnedBy(m_observingTranslator);
+    m_observingTranslator = nullptr;
 }
 
 void KLNodeManager::observeValueForKeyPath(const QString& keyPath, const QVariant&, const QVariant&)
