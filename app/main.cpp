@@ -1,7 +1,7 @@
 #include "app/FirstFrameQuit.h"
 #include "app/KLAppDelegate.h"
-#include "app/KLConfigurator.h"
 #include "app/RootWindow.h"
+#include "config/KLConfigurator.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/speech/DictationInput.h"

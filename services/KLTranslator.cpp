@@ -1,6 +1,6 @@
 #include "services/KLTranslator.h"
 
-#include "app/KLConfigurator.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLanguage.h"
 #include "platform/Log.h"
 
