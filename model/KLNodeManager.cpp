@@ -4,15 +4,17 @@
 #include "config/KLConfigurator.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
+#include "model/KLNodeObserver.h"
 #include "model/NodeContext.h"
 #include "platform/Log.h"
 #include "platform/ObjectStore.h"
-#include "services/KLTranslator.h"
 
 #include <QFileInfo>
 #include <memory>
 
 namespace {
+constinit KLNodeObserverSource observerSource = nullptr;
+
 std::unique_ptr<KLNodeManager>& instance()
 {
     static std::unique_ptr<KLNodeManager> manager;
@@ -200,11 +202,13 @@ void KLNodeManager::startNodeObserving()
         m_node->addObserver(QLatin1String(key), this, [this](const QString& k, const QVariant& o, const QVariant& n) {
             observeValueForKeyPath(k, o, n);
         });
-    KLTranslator* translator = KLTranslator::sharedInstance();
+    KLNodeObserver* observer = nodeObserver();
+    if (!observer)
+        return;
     for (const char* key : {"text1", "text2", "codeL1", "codeL2"})
-        m_node->addObserver(QLatin1String(key), translator,
-                            [translator](const QString& k, const QVariant& o, const QVariant& n) {
-                                translator->observeValueForKeyPath(k, o, n);
+        m_node->addObserver(QLatin1String(key), observer->observingObject(),
+                            [observer](const QString& k, const QVariant& o, const QVariant& n) {
+                                observer->observeValueForKeyPath(k, o, n);
                             });
 }
 
@@ -213,8 +217,9 @@ void KLNodeManager::deleteNodeObserving()
     if (!m_node)
         return;
     m_node->removeObserversOwnedBy(this);
-    // The translator may have been replaced since; its observations go with whichever instance made them.
-    m_node->removeObserversOwnedBy(KLTranslator::sharedInstance());
+    // The observer may have been replaced since; its observations go with whichever instance made them.
+    if (KLNodeObserver* observer = nodeObserver())
+        m_node->removeObserversOwnedBy(observer->observingObject());
 }
 
 void KLNodeManager::observeValueForKeyPath(const QString& keyPath, const QVariant&, const QVariant&)
@@ -246,3 +251,7 @@ QList<KLMessage> KLNodeManager::messages()
     }
     return bubbles;
 }
+
+void setNodeObserverSource(KLNodeObserverSource source) { observerSource = source; }
+
+KLNodeObserver* nodeObserver() { return observerSource ? observerSource() : nullptr; }
