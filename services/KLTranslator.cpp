@@ -14,6 +14,11 @@ std::unique_ptr<KLTranslator>& instance()
     return translator;
 }
 
+// The translator is the current pair's observer wherever it is linked in: the node manager registers the
+// shared instance (creating it) on each current pair.
+const bool observesThePair =
+    (setNodeObserverSource([]() -> KLNodeObserver* { return KLTranslator::sharedInstance(); }), true);
+
 // The key coding: each pattern stands for its replacement. The patterns are made of characters that service
 // keys never hold, so a plain key passes through and every step is undone by the matching replacement alone.
 constexpr const char16_t* kKeyPatterns[] = {u"*!", u"^$", u"#@", u"(%", u")+", u"=:", u";,"};

@@ -1,4 +1,5 @@
 #pragma once
+#include "model/KLNodeObserver.h"
 #include "services/GoogleTranslateAPI.h"
 
 #include <QObject>
@@ -24,7 +25,7 @@ public:
 
 // Process-wide translation service: one request object per translation, the service key decoded for each one.
 // Its canPerformTranslation flag follows the current pair through observation.
-class KLTranslator : public QObject, public GoogleTranslateAPIDelegate {
+class KLTranslator : public QObject, public GoogleTranslateAPIDelegate, public KLNodeObserver {
     Q_OBJECT
 public:
     static KLTranslator* sharedInstance();
@@ -49,7 +50,8 @@ public:
 
     // Observation of the current pair's text1, text2, codeL1 and codeL2 (registered by the node manager).
     // Values as the pair's observation gives them: an absent text is an invalid QVariant.
-    void observeValueForKeyPath(const QString& keyPath, const QVariant& oldValue, const QVariant& newValue);
+    void observeValueForKeyPath(const QString& keyPath, const QVariant& oldValue, const QVariant& newValue) override;
+    QObject* observingObject() override { return this; }
 
     // GoogleTranslateAPIDelegate: results are forwarded to the delegate as they are; progress is not reported.
     void translateDidFinished(GoogleTranslateAPI* request, const std::optional<QString>& text) override;

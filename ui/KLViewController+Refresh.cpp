@@ -1,4 +1,5 @@
 // The full refresh of the controls from the current pair, the edition and the settings; captions at load.
+#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/Edition.h"
@@ -9,7 +10,6 @@
 #include "model/KLNodeManager.h"
 #include "platform/Device.h"
 #include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/TextFitting.h"
 
@@ -59,7 +59,7 @@ void KLViewController::updateUI()
         m_btnTranslate->setEnabled(m_translator && m_translator->canPerformTranslation());
     if (edition.tintsWithChosenColor) {
         // The stored colour is a colour name ("#ff5050"); anything else gives the default theme colour.
-        const QColor stored(UserDefaults::standard().stringForKey(QStringLiteral("Color")));
+        const QColor stored(Settings::get(Settings::color));
         m_color = stored.isValid() ? stored : QColor::fromRgbF(1.0, 0.314, 0.314, 1.0);
         tintApplicationWithColor(m_color);
         if (firstPreferredLanguageIsArabic()) {
@@ -68,12 +68,11 @@ void KLViewController::updateUI()
         }
     }
     if (edition.asksRatingAgainAfterUpgrade) {
-        UserDefaults& defaults = UserDefaults::standard();
-        const bool dontWantToRate = defaults.boolForKey(QStringLiteral("UserDontWantToRate"));
+        const bool dontWantToRate = Settings::get(Settings::userDontWantToRate);
         const bool upgraded = hasTheAppBeenUpgraded();
         if (dontWantToRate && upgraded) {
-            defaults.setBool(QStringLiteral("UserDontWantToRate"), false);
-            defaults.synchronize();
+            Settings::set(Settings::userDontWantToRate, false);
+            Settings::synchronize();
             Scheduler::after(0.5, this, [this] { blurredSegueToRatingViewController(nullptr); });
         }
     }
@@ -204,7 +203,7 @@ void KLViewController::customizeFonts()
     if (!m_activeTextView)
         return;
     const QString family = m_activeTextView->font().family();
-    double size = UserDefaults::standard().floatForKey(QStringLiteral("fontSize"));
+    double size = Settings::get(Settings::fontSize);
     if (size < 12) {
         const EditionTraits& edition = EditionTraits::current();
         size = Device::isPad() ? edition.defaultTextPointSizeOnPad : edition.defaultTextPointSizeOnPhone;

@@ -1,4 +1,5 @@
 // Set-up at load, appearance and disappearance, segue preparation.
+#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/EditionTraits.h"
@@ -7,7 +8,6 @@
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Outlets.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -19,10 +19,9 @@ void KLViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
 
-    UserDefaults& defaults = UserDefaults::standard();
-    if (!defaults.hasKey(QStringLiteral("soundEffects"))) {
-        defaults.setBool(QStringLiteral("soundEffects"), true);
-        defaults.synchronize();
+    if (!Settings::has(Settings::soundEffects)) {
+        Settings::set(Settings::soundEffects, true);
+        Settings::synchronize();
     }
 
     m_linguist = KLLinguist::sharedInstance();

@@ -1,5 +1,6 @@
 // Translating on the screen: the request, its answer into the current pair, a fresh pair, the target-language
 // observation of the editing scene, the end of the editing scene, and showing the active side.
+#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/EditionTraits.h"
@@ -8,7 +9,6 @@
 #include "model/KLNodeManager.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
 #include "platform/outside/RatingPrompt.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/FlipTransition.h"
@@ -109,8 +109,7 @@ void KLViewController::translator(KLTranslator*, const std::optional<QString>& r
     if (!edition.translatesAsConversation && m_nodeManager)
         m_nodeManager->updateNodeWithText1(textOf(m_txtL1), results);
 
-    if (edition.speaksTranslationWhenAutomaticSpeakingIsOn
-        && UserDefaults::standard().boolForKey(QStringLiteral("shouldSpeakAutomatically"))) {
+    if (edition.speaksTranslationWhenAutomaticSpeakingIsOn && Settings::get(Settings::shouldSpeakAutomatically)) {
         node = m_nodeManager ? m_nodeManager->node() : nullptr;
         if (m_synthesizer && node)
             m_synthesizer->speakText(node->text2().value_or(QString()), node->l2());
