@@ -53,8 +53,7 @@ void KLViewController::updateUI()
         updateFontAndSizeForTxtL1L2();
     if (Edition::is("HN") && m_viewTextSizeButtons)
         m_viewTextSizeButtons->show();
-    if (Edition::is("DM") && m_btnTranslate)
-        m_btnTranslate->setEnabled(m_translator && m_translator->canPerformTranslation());
+    refreshTranslateButton();
     if (Edition::is("QX")) {
         // The stored colour is a colour name ("#ff5050"); anything else gives the default theme colour.
         const QColor stored(UserDefaults::standard().stringForKey(QStringLiteral("Color")));
@@ -82,10 +81,12 @@ void KLViewController::updateUIFromNode()
 {
     const KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
     if (node) {
+        m_shownText1 = node->text1().value_or(QString());
+        m_shownText2 = node->text2().value_or(QString());
         if (m_txtL1)
-            m_txtL1->setPlainText(node->text1().value_or(QString()));
+            m_txtL1->setPlainText(m_shownText1);
         if (m_txtL2)
-            m_txtL2->setPlainText(node->text2().value_or(QString()));
+            m_txtL2->setPlainText(m_shownText2);
     }
     refreshLanguageFlagsAndNames();
     handleSpeechButtonsVisibility();
