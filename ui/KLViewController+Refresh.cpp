@@ -83,9 +83,10 @@ void KLViewController::updateUIFromNode()
     if (node) {
         m_shownText1 = node->text1().value_or(QString());
         m_shownText2 = node->text2().value_or(QString());
-        if (m_txtL1)
+        // A view that already shows the text keeps it, with its caret and its undo history.
+        if (m_txtL1 && m_txtL1->toPlainText() != m_shownText1)
             m_txtL1->setPlainText(m_shownText1);
-        if (m_txtL2)
+        if (m_txtL2 && m_txtL2->toPlainText() != m_shownText2)
             m_txtL2->setPlainText(m_shownText2);
     }
     refreshLanguageFlagsAndNames();
