@@ -2,10 +2,9 @@
 // the keyboard rule and the closing of the keyboard.
 #include "ui/KLViewController.h"
 
-#include "app/Edition.h"
+#include "config/EditionTraits.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
-#include "ui/ScreenTraits.h"
 
 #include <QApplication>
 #include <QInputMethod>
@@ -42,7 +41,7 @@ QString KLViewController::trimmingBlanksAndTabs(const QString& text) { return tr
 
 void KLViewController::sourceViewDidChange()
 {
-    if (sceneTag() != 1 || !ScreenTraits::pairFollowsSourceView() || !m_txtL1)
+    if (sceneTag() != 1 || !EditionTraits::current().pairFollowsSourceView || !m_txtL1)
         return;
     KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
     if (!node)
@@ -109,12 +108,13 @@ void KLViewController::textViewDidChange(QTextEdit* textView)
     KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
     if (!textView)
         return;
-    if (Edition::isAnyOf({"JW", "YD"}) && node) {
+    const EditionTraits& edition = EditionTraits::current();
+    if (edition.storesEachEditInPair && node) {
         if (textView == m_txtL1)
             node->setText1(textView->toPlainText());
         else if (textView == m_txtL2)
             node->setText2(textView->toPlainText());
-    } else if (Edition::is("QX")) {
+    } else if (edition.startsNewPairWhenSourceCleared) {
         if (textView == m_txtL1 && textView->toPlainText() == QString())
             prepareForNewNode(nullptr);
     }
@@ -122,7 +122,7 @@ void KLViewController::textViewDidChange(QTextEdit* textView)
 
 bool KLViewController::textView(QTextEdit*, int, int, const QString& replacementText)
 {
-    if (Edition::isAnyOf({"QX", "WF"}) && replacementText == QLatin1String("\n"))
+    if (EditionTraits::current().returnKeyFinishesEditing && replacementText == QLatin1String("\n"))
         done(m_btnTranslate);
     return true;
 }
@@ -189,24 +189,27 @@ void KLViewController::endEditing()
 
 void KLViewController::dismissKeyboard(QObject*)
 {
-    if (!Edition::isAnyOf({"DM", "WF"}))
+    const EditionTraits& edition = EditionTraits::current();
+    if (edition.dismissingKeyboardEndsEditing)
         endEditing();
     KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
-    if (sceneTag() == 1 && Edition::isAnyOf({"HN", "ZE", "DM", "QX", "WF"})) {
+    if (sceneTag() == 1 && edition.dismissingKeyboardStoresSource) {
         cleanTextInput();
         if (node && m_txtL1)
             node->setText1(m_txtL1->toPlainText());
     }
     // Only a translation the user edited here replaces the pair's, which a reply may have renewed meanwhile.
-    if (sceneTag() == 2 && !Edition::is("QX") && node && m_txtL2 && m_txtL2->toPlainText() != m_shownText2)
+    if (sceneTag() == 2 && edition.dismissingKeyboardStoresTranslation && node && m_txtL2
+        && m_txtL2->toPlainText() != m_shownText2)
         node->setText2(m_txtL2->toPlainText());
 }
 
 void KLViewController::touchesBegan()
 {
-    if (Edition::is("WF"))
+    const EditionTraits& edition = EditionTraits::current();
+    if (edition.ignoresTouchesOutsideText)
         return;
     dismissKeyboard(nullptr);
-    if (!Edition::is("QX") && m_nodeManager)
+    if (edition.savesPairsOnTouch && m_nodeManager)
         m_nodeManager->saveNodes();
 }

@@ -2,8 +2,8 @@
 // observation of the editing scene, the end of the editing scene, and showing the active side.
 #include "ui/KLViewController.h"
 
-#include "app/Edition.h"
-#include "app/KLConfigurator.h"
+#include "config/EditionTraits.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
@@ -16,7 +16,6 @@
 #include "platform/ui/GenieTransition.h"
 #include "platform/ui/Outlets.h"
 #include "platform/ui/Popover.h"
-#include "ui/ScreenTraits.h"
 
 #include <QAbstractItemModel>
 #include <QPalette>
@@ -51,17 +50,18 @@ void setEnabled(QWidget* widget, bool enabled)
 
 void KLViewController::translate(QObject* sender)
 {
-    if (sceneTag() == 2 && ScreenTraits::editingSceneTranslatesThroughMainScene()) {
+    const EditionTraits& edition = EditionTraits::current();
+    if (sceneTag() == 2 && edition.editingSceneTranslatesThroughMainScene) {
         translateThroughMainScene();
         return;
     }
-    if (Edition::isAnyOf({"HN", "JW"}) && m_textActionsPopover)
+    if (edition.dismissesTextActionsOnTranslate && m_textActionsPopover)
         m_textActionsPopover->dismiss();
-    if (!Edition::isAnyOf({"DM", "QX"}))
+    if (edition.playsButtonSoundOnTranslate)
         playSoundEffect(QStringLiteral("buttonPress"));
     endEditing();
     // Writing the trimmed text into the pair is what tells the translator that the text changed.
-    if (!Edition::is("GZ"))
+    if (!edition.translatesAsConversation)
         cleanTextInput();
 
     if (!(m_translator && m_translator->canPerformTranslation())) {
@@ -94,13 +94,13 @@ void KLViewController::translate(QObject* sender)
         return;
     }
 
-    if (Edition::is("DM"))
+    if (edition.translationDisplay == EditionTraits::TranslationDisplay::GenieExpand)
         startTranslationWithAnimation();
     m_translator->setDelegate(this);
     showNotificationWithMessage(QStringLiteral("Translating"));
     KLLanguage* from = node->l1();
     KLLanguage* to = node->l2();
-    if (Edition::is("GZ") && node->activeLanguage() && node->activeLanguage() == node->l2())
+    if (edition.translatesAsConversation && node->activeLanguage() && node->activeLanguage() == node->l2())
         std::swap(from, to);
     m_translator->translate(text1, from, to);
     refreshTranslateButton();
@@ -116,12 +116,14 @@ void KLViewController::translator(KLTranslator*, const std::optional<QString>& r
 void KLViewController::takeTranslation(const std::optional<QString>& results)
 {
     dismissNotification();
+    const EditionTraits& edition = EditionTraits::current();
+    const bool genie = edition.translationDisplay == EditionTraits::TranslationDisplay::GenieExpand;
     KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
 
     // A reply for a source text or languages the user has changed since it was sent is not their translation.
-    if (!Edition::is("GZ") && !requestOutIsForThePair()) {
+    if (!edition.translatesAsConversation && !requestOutIsForThePair()) {
         qCInfo(lcUi) << "a translation arrived for a source the user has changed since; it is not stored";
-        if (Edition::is("DM") && m_txtL1 && m_txtL1->isHidden()) {
+        if (genie && m_txtL1 && m_txtL1->isHidden()) {
             Animations::setAlpha(m_txtL1, 0.0);
             m_txtL1->show();
             showWithAnimation(m_txtL1, 0.8);
@@ -130,16 +132,17 @@ void KLViewController::takeTranslation(const std::optional<QString>& results)
         return;
     }
 
-    if (!Edition::is("GZ") && m_nodeManager)
+    if (!edition.translatesAsConversation && m_nodeManager)
         m_nodeManager->updateNodeWithText1(textOf(m_txtL1), results);
 
-    if (Edition::is("QX") && UserDefaults::standard().boolForKey(QStringLiteral("shouldSpeakAutomatically"))) {
+    if (edition.speaksTranslationWhenAutomaticSpeakingIsOn
+        && UserDefaults::standard().boolForKey(QStringLiteral("shouldSpeakAutomatically"))) {
         node = m_nodeManager ? m_nodeManager->node() : nullptr;
         if (m_synthesizer && node)
             m_synthesizer->speakText(node->text2().value_or(QString()), node->l2());
     }
 
-    if (Edition::is("GZ") && m_nodeManager && node) {
+    if (edition.translatesAsConversation && m_nodeManager && node) {
         const bool fromL2 = node->activeLanguage() && node->activeLanguage() == node->l2();
         KLLanguage* l1 = fromL2 ? node->l2() : node->l1();
         KLLanguage* l2 = fromL2 ? node->l1() : node->l2();
@@ -168,7 +171,7 @@ void KLViewController::translator(KLTranslator*, const GoogleTranslateAPIError& 
 {
     dismissNotification();
     alertWithMessage(error.localizedDescription, QStringLiteral("Error"));
-    if (Edition::is("DM") && m_txtL1) {
+    if (EditionTraits::current().translationDisplay == EditionTraits::TranslationDisplay::GenieExpand && m_txtL1) {
         Animations::setAlpha(m_txtL1, 0.0);
         m_txtL1->show();
         showWithAnimation(m_txtL1, 0.8);
@@ -196,7 +199,7 @@ bool KLViewController::hasNewSourceToTranslate() const
 
 void KLViewController::refreshTranslateButton()
 {
-    if (Edition::is("DM") && m_btnTranslate)
+    if (EditionTraits::current().enablesTranslateOnlyForChangedText && m_btnTranslate)
         m_btnTranslate->setEnabled(hasNewSourceToTranslate());
 }
 
@@ -258,6 +261,7 @@ std::optional<QString> KLViewController::editedTextOr(const QTextEdit* view, con
 void KLViewController::done(QObject* sender)
 {
     const int senderTag = Outlets::tag(sender);
+    const EditionTraits& edition = EditionTraits::current();
     // Done stores what the user edited here; a side left alone keeps the pair's text, which a reply may have
     // renewed while this scene was open.
     KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
@@ -265,35 +269,49 @@ void KLViewController::done(QObject* sender)
     const std::optional<QString> pairText2 = node ? node->text2() : std::nullopt;
     const auto edited1 = [&] { return editedTextOr(m_txtL1, m_shownText1, pairText1); };
     const auto edited2 = [&] { return editedTextOr(m_txtL2, m_shownText2, pairText2); };
-    if (Edition::isAnyOf({"JW", "YD", "PY", "GZ"}) && m_nodeManager) {
-        m_nodeManager->updateNodeWithText1(edited1(), edited2());
-        m_nodeManager->setShouldCreateNewNode(true);
-    }
-    if (Edition::isAnyOf({"HN", "ZE"})) {
+    const auto trimmed = [](const std::optional<QString>& text) {
+        return text ? std::optional<QString>(trimmingBlanksAndTabs(*text)) : text;
+    };
+    using Keeps = EditionTraits::EditingDoneKeeps;
+    switch (edition.editingDoneKeeps) {
+    case Keeps::BothTextsThenNewPair:
+        if (m_nodeManager) {
+            m_nodeManager->updateNodeWithText1(edited1(), edited2());
+            m_nodeManager->setShouldCreateNewNode(true);
+        }
+        break;
+    case Keeps::Translation:
         if (m_nodeManager && node)
             m_nodeManager->updateNodeWithText1(pairText1, edited2());
         switchToL1();
-    }
-    if (Edition::isAnyOf({"DM", "QX"}) && senderTag == 1) {
+        break;
+    case Keeps::BothTextsOnDone: {
+        if (senderTag != 1)
+            break;
         const std::optional<QString> text1 = edited1();
         const std::optional<QString> text2 = edited2();
         if (m_txtL1)
             m_txtL1->setPlainText(trimmingBlanksAndTabs(m_txtL1->toPlainText()));
         if (m_nodeManager)
-            m_nodeManager->updateNodeWithText1(text1 ? std::optional<QString>(trimmingBlanksAndTabs(*text1)) : text1,
-                                               text2);
+            m_nodeManager->updateNodeWithText1(trimmed(text1), text2);
+        break;
     }
-    if (Edition::is("WF") && senderTag == 1) {
+    case Keeps::SourceOnDone: {
+        if (senderTag != 1)
+            break;
         const std::optional<QString> text1 = edited1();
         if (m_txtL1)
             m_txtL1->setPlainText(trimmingBlanksAndTabs(m_txtL1->toPlainText()));
         if (m_nodeManager && node)
-            m_nodeManager->updateNodeWithText1(text1 ? std::optional<QString>(trimmingBlanksAndTabs(*text1)) : text1,
-                                               pairText2);
+            m_nodeManager->updateNodeWithText1(trimmed(text1), pairText2);
+        break;
     }
-    if (Edition::is("JW"))
+    case Keeps::Nothing:
+        break;
+    }
+    if (edition.startsFreshPairAfterEditing)
         prepareForNewNode(sender);
-    if (Edition::isAnyOf({"JW", "YD"}) && sceneTag() == 2 && m_observesLinguist && m_linguist) {
+    if (edition.flipsBetweenSides() && sceneTag() == 2 && m_observesLinguist && m_linguist) {
         m_linguist->removeObserversOwnedBy(this);
         m_observesLinguist = false;
     }
@@ -374,7 +392,7 @@ void KLViewController::switchToL1()
 {
     if (m_nodeManager && m_nodeManager->node())
         m_nodeManager->node()->setActiveComponent(1);
-    if (!Edition::isAnyOf({"JW", "YD"}))
+    if (!EditionTraits::current().flipsBetweenSides())
         return;
     m_activeTextView = m_txtL1;
     // The changes run as the flip's first step, so that the flip turns the old look away (a snapshot taken
@@ -397,7 +415,8 @@ void KLViewController::switchToL2()
 {
     if (m_nodeManager && m_nodeManager->node())
         m_nodeManager->node()->setActiveComponent(2);
-    if (Edition::isAnyOf({"JW", "YD"})) {
+    switch (EditionTraits::current().translationDisplay) {
+    case EditionTraits::TranslationDisplay::FlipBetweenSides: {
         if (m_languageSwitcher) {
             m_languageSwitcher->show();
             m_languageSwitcher->setSelectedSegmentIndex(1);
@@ -416,10 +435,16 @@ void KLViewController::switchToL2()
             if (self->m_txtL1)
                 self->m_txtL1->raise();
         });
-    } else if (Edition::isAnyOf({"HN", "ZE"})) {
+        break;
+    }
+    case EditionTraits::TranslationDisplay::EditingScene:
         performSegueWithIdentifier(QStringLiteral("Second"), nullptr);
-    } else if (Edition::is("DM")) {
+        break;
+    case EditionTraits::TranslationDisplay::GenieExpand:
         Scheduler::after(0.2, this, [this] { endTranslationWithAnimation(); });
+        break;
+    case EditionTraits::TranslationDisplay::InPlace:
+        break;
     }
 }
 

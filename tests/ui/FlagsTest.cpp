@@ -1,7 +1,7 @@
 // Every catalogue code shows the flag of its language's country.
 #include "ScreenFixture.h"
 
-#include "app/KLConfigurator.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLanguage.h"
 #include "model/KLLinguist.h"
 #include "platform/ui/Images.h"

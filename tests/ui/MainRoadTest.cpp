@@ -87,7 +87,9 @@ TEST_F(MainRoadTest, ANewSourceAfterATranslationIsTranslatedAgain)
         EXPECT_EQ(pair()->text1(), second);
         EXPECT_TRUE(main->btnTranslate()->isEnabled());
 
-        // The pencil opens on what was typed; Escape leaves it as Cancel does.
+        // The pencil opens on what was typed; Escape leaves it as Cancel does. (The loopback network monitor
+        // may read offline for a moment on a busy machine.)
+        main->setNoInternet(false);
         KLViewController* editing = openEditingScene(main, 1);
         ASSERT_TRUE(editing);
         EXPECT_EQ(editing->txtL1()->toPlainText(), second);
@@ -96,6 +98,7 @@ TEST_F(MainRoadTest, ANewSourceAfterATranslationIsTranslatedAgain)
         ASSERT_TRUE(waitFor([&] { return !editingView; }));
         EXPECT_EQ(pair()->text1(), second);
 
+        main->setNoInternet(false);
         QTest::mouseClick(main->btnTranslate(), Qt::LeftButton);
         ASSERT_TRUE(translated(main, second));
         EXPECT_EQ(sentTexts().mid(before), (QStringList{first, second}));
@@ -181,6 +184,7 @@ TEST_F(MainRoadTest, AReplyLandingWhileEditingSurvivesDone)
         const qsizetype before = service->requests().size();
         QTest::keyClicks(main->txtL1(), QStringLiteral("Hello"));
         QTest::mouseClick(main->btnTranslate(), Qt::LeftButton);
+        main->setNoInternet(false);
         KLViewController* editing = openEditingScene(main, 1);
         ASSERT_TRUE(editing);
         EXPECT_EQ(editing->txtL2()->toPlainText(), QString());
@@ -225,6 +229,7 @@ TEST_F(MainRoadTest, TheEditingScenesTranslateGoesThroughTheMainScene)
     useEditionWithService(QStringLiteral("DM"));
     KLViewController* main = showMainScreen();
     QTest::keyClicks(main->txtL1(), QStringLiteral("Hello"));
+    main->setNoInternet(false);
     KLViewController* editing = openEditingScene(main, 1);
     ASSERT_TRUE(editing);
     EXPECT_TRUE(editing->txtL2()->isHidden());
