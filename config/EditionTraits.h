@@ -91,6 +91,9 @@ struct EditionTraits {
     bool speaksTranslationWhenAutomaticSpeakingIsOn = false;
     EditingDoneKeeps editingDoneKeeps = EditingDoneKeeps::Nothing;
     bool startsFreshPairAfterEditing = false;
+    // Translate in the editing scene keeps the edit and closes the scene; the main scene then translates with
+    // its own look (the animation's rectangles are the main scene's).
+    bool editingSceneTranslatesThroughMainScene = false;
 
     // ---- controls and captions
     bool showsTextSizeButtons = false;
@@ -108,6 +111,9 @@ struct EditionTraits {
 
     // ---- text input and keyboard
     bool storesEachEditInPair = false;
+    // The pair's text1 follows every change of the main scene's source view, trimmed as translate sends it, so
+    // Translate knows at once that there is a new text and the editing scene opens on what was typed.
+    bool pairFollowsSourceView = false;
     bool startsNewPairWhenSourceCleared = false;
     bool returnKeyFinishesEditing = false;
     bool dismissingKeyboardEndsEditing = true;

@@ -4,6 +4,7 @@
 #include "model/KLLanguage.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -80,17 +81,23 @@ void KLTranslator::translate(const std::optional<QString>& text, const KLLanguag
     // The request object deletes itself once it has reported; nothing here holds on to it.
     auto* request = new GoogleTranslateAPI();
     request->setAPI_key(decodedAPIKey(m_key));
-    request->translate(text, simpleName(language1), simpleName(language2), this);
+    m_lastRequest = Request{text, language1, language2};
+    // Counted before sending: a request between equal languages reports before translate() returns.
+    ++m_requestsOut;
+    if (!request->translate(text, simpleName(language1), simpleName(language2), this))
+        --m_requestsOut;
 }
 
 void KLTranslator::translateDidFinished(GoogleTranslateAPI*, const std::optional<QString>& text)
 {
+    m_requestsOut = std::max(0, m_requestsOut - 1);
     if (KLTranslatorDelegate* target = delegate())
         target->translator(this, text);
 }
 
 void KLTranslator::translate(GoogleTranslateAPI*, const GoogleTranslateAPIError& error)
 {
+    m_requestsOut = std::max(0, m_requestsOut - 1);
     if (KLTranslatorDelegate* target = delegate())
         target->translator(this, error);
 }

@@ -30,7 +30,8 @@ void alignText(QTextEdit* view, Qt::Alignment alignment)
     if (!view)
         return;
     QTextOption option = view->document()->defaultTextOption();
-    option.setAlignment(alignment);
+    // Absolute: under a right-to-left direction a plain right alignment would be mirrored back to the left.
+    option.setAlignment(alignment | Qt::AlignAbsolute);
     option.setTextDirection(alignment & Qt::AlignRight ? Qt::RightToLeft : Qt::LeftToRight);
     view->document()->setDefaultTextOption(option);
 }

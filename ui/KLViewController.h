@@ -235,6 +235,8 @@ private:
     void setUpMainScene();
     void setUpEditingScene();
     void retranslateIfTextChanged();
+    // Shows the pair's text1 when the editing scene changed it; answers whether it did.
+    bool textChangedInEditingScene();
     void observeNotifications();
     void stopObservingNotifications();
     KLLanguage* sideLanguage() const;
@@ -265,7 +267,26 @@ private:
     void connectTextInputAndTranslating();
     void prepareEditingScene(StoryboardSegue& segue, QObject* sender);
     void endEditing();
-    std::optional<QString> m_textSentForTranslation;
+    // ---- one request at a time, kept edits, the way back from the editing scene
+    void takeTranslation(const std::optional<QString>& results);
+    // Whether the request out (or the last one) asked for the source shown and the pair's languages.
+    bool requestOutIsForThePair() const;
+    // The translator's flag, unless the request out already carries this source.
+    bool hasNewSourceToTranslate() const;
+    void refreshTranslateButton();
+    void translateIfAskedWhileWaiting();
+    void translateThroughMainScene();
+    void showTextsWhileWaiting();
+    QString missingKeyMessage() const;
+    void sourceViewDidChange();
+    // The text the user left in a view: the view's own once it differs from what the screen last showed
+    // there, else the pair's (which may be newer than the view, a reply that landed meanwhile).
+    static std::optional<QString> editedTextOr(const QTextEdit* view, const QString& shown,
+                                               const std::optional<QString>& pairText);
+    std::optional<bool> m_translateWhenAnswered; // asked while waiting: whether a sender asked
+    bool m_translateOnReturn = false;            // the editing scene asked for a translation on its way out
+    QString m_shownText1;                        // what updateUIFromNode last put into the views
+    QString m_shownText2;
     QPointer<QTextEdit> m_userEditedTextView; // the view a user's key or input-method event is changing now
     QPointer<QTextEdit> m_shortenedTextView;  // the view the keyboard rule has shortened, until it is restored
     QPointer<QObject> m_keyboardAnimation;
