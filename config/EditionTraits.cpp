@@ -48,6 +48,9 @@ const std::array<Row, 9>& rows()
              .clearsNoticesFrom = T::NoticePlace::StatusBarAndTranslateButton,
              .clearConfirmation = T::ClearConfirmation::ClearsAndStartsNewPair,
              .lightStatusBarOnEditingScene = true,
+             .fadesTranslateButtonsWhileListening = true,
+             .dictatedText = T::DictatedText::InsertedUntilTranslation,
+             .locksEditingButtonsWhileRecording = true,
          }},
         {"QX",
          {
@@ -72,6 +75,7 @@ const std::array<Row, 9>& rows()
              .savesPairsOnTouch = false,
              .lightStatusBarOnMainScene = true,
              .lightStatusBarOnEditingScene = true,
+             .fadesTranslateButtonsWhileListening = true,
          }},
         {"HN",
          {
@@ -85,6 +89,7 @@ const std::array<Row, 9>& rows()
              .dismissingKeyboardStoresSource = true,
              .showsNoticesIn = T::NoticePlace::Labels,
              .clearsNoticesFrom = T::NoticePlace::Labels,
+             .fadesTranslateButtonsWhileListening = true,
          }},
         {"JW",
          {
@@ -101,6 +106,10 @@ const std::array<Row, 9>& rows()
              .showsNoticesIn = T::NoticePlace::Labels,
              .clearsNoticesFrom = T::NoticePlace::Labels,
              .switcherLookOnPad = &kJWSwitcher,
+             .levelMeter = T::LevelMeter::UnitImages,
+             .fadesTextSizeButtonsWhileListening = true,
+             .dictatedText = T::DictatedText::NewPairInEditingScene,
+             .dismissesTextActionsOnSpeak = true,
          }},
         {"GZ",
          {
@@ -110,6 +119,11 @@ const std::array<Row, 9>& rows()
              .firstLaunchLanguages = T::FirstLaunchLanguages::FullySupported,
              .translatesAsConversation = true,
              .editingDoneKeeps = T::EditingDoneKeeps::BothTextsThenNewPair,
+             .levelMeter = T::LevelMeter::WaveformOverListenButton,
+             .startsNewPairAtEachDictation = true,
+             .titlesListenButtonWhileRecording = true,
+             .dictatedText = T::DictatedText::NewPairInEditingScene,
+             .translatesRightAfterDictation = true,
          }},
         {"WF",
          {
@@ -129,6 +143,7 @@ const std::array<Row, 9>& rows()
              .dismissingKeyboardEndsEditing = false,
              .dismissingKeyboardStoresSource = true,
              .ignoresTouchesOutsideText = true,
+             .fadesTranslateButtonsWhileListening = true,
          }},
         {"PY",
          {
@@ -140,6 +155,9 @@ const std::array<Row, 9>& rows()
              .titlesListenButtonStart = true,
              .showsNoticesIn = T::NoticePlace::Labels,
              .clearsNoticesFrom = T::NoticePlace::ListenButton,
+             .levelMeter = T::LevelMeter::EqualizerBars,
+             .dictatedText = T::DictatedText::NewPairInEditingScene,
+             .blanksNoticeLabelAfterDictation = true,
          }},
         {"YD",
          {
@@ -161,6 +179,8 @@ const std::array<Row, 9>& rows()
              .lightStatusBarOnEditingScene = true,
              .switcherLookOnPad = &kYDSwitcher,
              .textFontMenu = &kYDFonts,
+             .setsRecordingImagesAsBackground = true,
+             .dictatedText = T::DictatedText::NewPairInEditingScene,
          }},
         {"ZE",
          {
@@ -174,6 +194,8 @@ const std::array<Row, 9>& rows()
              .lightStatusBarOnMainScene = true,
              .lightStatusBarOnEditingScene = true,
              .textFontMenu = &kZEFonts,
+             .fadesTranslateButtonsWhileListening = true,
+             .dismissesStatusBarNoticeAfterDictation = true,
          }},
     }};
     return table;
