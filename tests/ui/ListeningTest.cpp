@@ -2,12 +2,14 @@
 
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/NoticeBar.h"
 #include "services/KLRecognizer.h"
 #include "services/KLTranslator.h"
 
 #include <QTest>
+#include <QTextCursor>
 
 namespace {
 
@@ -102,6 +104,200 @@ TEST_F(ListeningTest, ADictationRunsItsCourseOnTheScreenPerEdition)
         m_windows.clear();
         QTest::qWait(10);
     }
+}
+
+// The ways a dictation fails: what is shown, and that every control returns to rest.
+TEST_F(ListeningTest, AFailedDictationIsShownAndTheControlsReturnToRest)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        bool cancelWhileRecording;
+        QStringList moments;
+        QStringList alerts; // text | informative text
+    };
+    auto reply = [this](int status, QByteArray body) {
+        recognition->setHandler([status, body](const LoopbackHttpServer::Request&) {
+            LoopbackHttpServer::Response response;
+            response.status = status;
+            response.body = body;
+            return response;
+        });
+    };
+    const QString error = localized("Error");
+    const std::vector<Case> cases{
+        {"no session: the start fails",
+         [] { UserDefaults::standard().removeObjectForKey(QStringLiteral("SpeechAppKey")); },
+         false,
+         {"listen", "failure"},
+         {error + " | Failed to start recognition"}},
+        {"the service fails",
+         [&] { reply(500, "{}"); },
+         false,
+         {"listen", "began", "finished", "failure"},
+         {error + " | Cloud transaction reported an error."}},
+        {"nothing recognised",
+         [&] { reply(200, "{}"); },
+         false,
+         {"listen", "began", "finished", "result"},
+         {localized("PleaseTryAgain") + " | "}},
+        {"cancelled while recording: no alert", [] {}, true, {"listen", "began", "finished", "failure"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        useEditionWithSpeech(QStringLiteral("DM"), c.cancelWhileRecording ? 1.0 : 4.0);
+        c.prepare();
+        ListeningScreen* screen = showListeningScreen();
+        ASSERT_TRUE(screen);
+        screen->btnListen()->click();
+        screen->note(QStringLiteral("listen"));
+        EXPECT_TRUE(screen->btnCancelListening()->isVisibleTo(screen->view()));
+        if (c.cancelWhileRecording) {
+            ASSERT_TRUE(waitFor([screen] { return screen->trace.size() == 2; }));
+            screen->btnCancelListening()->click();
+            EXPECT_EQ(NoticeBar::shared().text(), QString()) << "the notice goes at once";
+        }
+        ASSERT_TRUE(waitFor([screen] { return ended(screen); }));
+        QStringList moments;
+        for (const QString& line : screen->trace)
+            moments << line.section(QLatin1Char(' '), 0, 0);
+        EXPECT_EQ(moments, c.moments);
+        EXPECT_EQ(takeAlerts(screen), c.alerts);
+        EXPECT_FALSE(NoticeBar::shared().isShowing());
+        EXPECT_FALSE(screen->btnStopListening()->isVisibleTo(screen->view()));
+        EXPECT_FALSE(screen->btnCancelListening()->isVisibleTo(screen->view()));
+        EXPECT_EQ(KLRecognizer::sharedInstance()->state(), 0);
+        EXPECT_TRUE(waitFor([screen] { return Animations::alpha(screen->btnTranslate()) == 1.0; }))
+            << "the translate button faded back in";
+        m_windows.clear();
+        QTest::qWait(10);
+    }
+}
+
+// A failure with a suggestion shows two alerts, the error's first; a cancel's suggestion still shows.
+TEST_F(ListeningTest, ASuggestionFollowsTheErrorsAlert)
+{
+    useEditionWithSpeech(QStringLiteral("DM"));
+    ListeningScreen* screen = showListeningScreen();
+    ASSERT_TRUE(screen);
+    KLRecognizer* recognizer = KLRecognizer::sharedInstance();
+    screen->recognizer(recognizer, SpeechError(SpeechError::Code::CloudTransaction), QStringLiteral("Speak closer"));
+    EXPECT_EQ(takeAlerts(screen), (QStringList{localized("Error") + " | Cloud transaction reported an error.",
+                                               localized("Suggestion") + " | Speak closer"}));
+    screen->recognizer(recognizer, SpeechError(SpeechError::Code::Cancelled), QStringLiteral("Try again later"));
+    EXPECT_EQ(takeAlerts(screen), (QStringList{localized("Suggestion") + " | Try again later"}));
+}
+
+// What the listen button does in each state of the recognizer, online and offline.
+TEST_F(ListeningTest, ListenFollowsTheRecognizersStateAndTheNetwork)
+{
+    struct Case {
+        const char* name;
+        int state; // 0, 1 and 3 set directly; 2 is a real recording
+        bool offline;
+        bool starts; // a new dictation reaches the service
+        bool shows;  // "Connecting" and the stop and cancel buttons
+        bool stops;  // the recording ends
+        bool alert;  // the network alert
+    };
+    const Case cases[] = {
+        {"idle", 0, false, true, true, false, false},
+        {"idle, offline", 0, true, false, false, false, true},
+        {"requested: shown anew, nothing started", 1, false, false, true, false, false},
+        {"recording: stops", 2, false, false, false, true, false},
+        {"recording, offline: goes on", 2, true, false, false, false, true},
+        {"awaiting the result: shown anew, nothing started", 3, false, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Half speed: the spoken sentence records for four seconds unless it is stopped.
+        useEditionWithSpeech(QStringLiteral("DM"), 0.5);
+        ListeningScreen* screen = showListeningScreen();
+        ASSERT_TRUE(screen);
+        KLRecognizer* recognizer = KLRecognizer::sharedInstance();
+        if (c.state == 2) {
+            screen->btnListen()->click();
+            ASSERT_TRUE(waitFor([recognizer] { return recognizer->state() == 2; }));
+        } else {
+            recognizer->setState(c.state);
+        }
+        screen->dismissNotification();
+        screen->btnStopListening()->hide();
+        screen->btnCancelListening()->hide();
+        screen->setNoInternet(c.offline);
+        const int transactions = recognizer->nuanceRecognizer() ? 1 : 0;
+
+        screen->btnListen()->click();
+
+        EXPECT_EQ(NoticeBar::shared().text() == localized("Connecting"), c.shows);
+        EXPECT_EQ(screen->btnStopListening()->isVisibleTo(screen->view()), c.shows);
+        EXPECT_EQ(screen->btnCancelListening()->isVisibleTo(screen->view()), c.shows);
+        EXPECT_EQ(!takeAlerts(screen).isEmpty(), c.alert);
+        EXPECT_EQ(recognizer->nuanceRecognizer() && !transactions, c.starts);
+        if (c.state == 2) {
+            const bool stopped =
+                waitFor([screen] { return screen->trace.join(' ').contains("finished"); }, c.stops ? 1500 : 500);
+            EXPECT_EQ(stopped, c.stops);
+        } else if (!c.starts) {
+            EXPECT_EQ(recognizer->state(), c.state);
+        }
+        recognizer->cancelRecognition();
+        waitFor([recognizer] { return !recognizer->nuanceRecognizer(); });
+        takeAlerts(screen);
+        m_windows.clear();
+        QTest::qWait(10);
+    }
+}
+
+// In edition DM the dictated text waits in the source view for translation, and Translate can take it at once
+// even after the pair's last text was translated.
+TEST_F(ListeningTest, DMDictatesAtTheCaretAndTranslatesAtOnce)
+{
+    useEditionWithSpeech(QStringLiteral("DM"));
+    ListeningScreen* screen = showListeningScreen();
+    ASSERT_TRUE(screen);
+    setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"), QStringLiteral("Hello world"));
+    screen->txtL1()->setPlainText(QStringLiteral("Hello world"));
+    screen->translate(screen->btnTranslate());
+    ASSERT_TRUE(service->waitForRequests(1));
+    ASSERT_TRUE(waitFor([] { return !KLTranslator::sharedInstance()->canPerformTranslation(); }));
+    QTest::qWait(50);
+    ASSERT_FALSE(screen->btnTranslate()->isEnabled()) << "nothing new to translate";
+
+    QTextCursor caret = screen->txtL1()->textCursor();
+    caret.setPosition(5);
+    screen->txtL1()->setTextCursor(caret);
+    ASSERT_TRUE(dictate(screen));
+    EXPECT_EQ(screen->txtL1()->toPlainText(), QStringLiteral("Hello good morning world"));
+    EXPECT_EQ(text1(), QStringLiteral("Hello world")) << "the pair takes the text when it is translated";
+    ASSERT_TRUE(screen->btnTranslate()->isEnabled());
+    screen->btnTranslate()->click();
+    ASSERT_TRUE(service->waitForRequests(2));
+    EXPECT_EQ(sentTexts().last(), QStringLiteral("Hello good morning world"));
+}
+
+// In DM's editing scene the scene's own buttons wait while the microphone records.
+TEST_F(ListeningTest, DMLocksTheEditingScenesButtonsWhileRecording)
+{
+    useEditionWithSpeech(QStringLiteral("DM"), 1.0);
+    ListeningScreen* main = showListeningScreen();
+    ASSERT_TRUE(main);
+    setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"), QStringLiteral("Hi"));
+    auto* second = dynamic_cast<ListeningScreen*>(openEditingScene(main, 1));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(second->btnListenInAccessory());
+    second->btnListenInAccessory()->click();
+    ASSERT_TRUE(waitFor([second] { return second->trace.size() == 1; }));
+    EXPECT_FALSE(second->btnDone()->isEnabled());
+    EXPECT_FALSE(second->btnCancel()->isEnabled());
+    EXPECT_FALSE(second->btnClearInAccessory()->isEnabled());
+    EXPECT_EQ(second->btnListenInAccessory()->property("imageName").toString(), QStringLiteral("StopRecordingSmall"));
+    ASSERT_TRUE(waitFor([second] { return ended(second); }));
+    EXPECT_TRUE(second->btnDone()->isEnabled());
+    EXPECT_TRUE(second->btnCancel()->isEnabled());
+    EXPECT_TRUE(second->btnClearInAccessory()->isEnabled());
+    EXPECT_EQ(second->txtL1()->toPlainText(), QStringLiteral("good morning Hi")) << "at the caret";
+    EXPECT_TRUE(main->trace.isEmpty()) << "the editing scene took the reports";
 }
 
 }
