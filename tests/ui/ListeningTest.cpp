@@ -4,10 +4,15 @@
 #include "model/KLNodeManager.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Animations.h"
+#include "platform/ui/EqualizerBarsView.h"
 #include "platform/ui/NoticeBar.h"
+#include "platform/ui/Outlets.h"
+#include "platform/ui/WaveformView.h"
 #include "services/KLRecognizer.h"
 #include "services/KLTranslator.h"
 
+#include <QFile>
+#include <QLabel>
 #include <QTest>
 #include <QTextCursor>
 
@@ -298,6 +303,133 @@ TEST_F(ListeningTest, DMLocksTheEditingScenesButtonsWhileRecording)
     EXPECT_TRUE(second->btnClearInAccessory()->isEnabled());
     EXPECT_EQ(second->txtL1()->toPlainText(), QStringLiteral("good morning Hi")) << "at the caret";
     EXPECT_TRUE(main->trace.isEmpty()) << "the editing scene took the reports";
+}
+
+// A main scene with unit images (tags 12 down to 1) beside the listen button.
+QByteArray mainSceneWithUnits(int count)
+{
+    QFile file(TestEnvironment::sourceResources() + QStringLiteral("/storyboards/Dragoman/Main.ui"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QByteArray scene = file.readAll();
+    QByteArray units;
+    for (int tag = count; tag >= 1; --tag)
+        units += QStringLiteral("<item><widget class=\"QLabel\" name=\"volumeUnit%1\"><property name=\"tag\" "
+                                "stdset=\"0\"><number>%1</number></property><property name=\"text\"><string>|"
+                                "</string></property></widget></item>")
+                     .arg(tag)
+                     .toUtf8();
+    const QByteArray anchor = "<spacer name=\"toolSpacer1\">";
+    const qsizetype at = scene.indexOf(anchor);
+    if (at < 0)
+        return {};
+    return scene.insert(at - qsizetype(strlen("<item>")), units);
+}
+
+int litUnits(const KLViewController* screen)
+{
+    int lit = 0;
+    for (QLabel* unit : screen->volumeUnits())
+        lit += unit->isVisibleTo(screen->view()) ? 1 : 0;
+    return lit;
+}
+
+// JW's unit meter is made at load over the scene's units, all dark; it lights by the speaker's level while
+// recording and goes dark again when recording ends.
+TEST_F(ListeningTest, JWLightsItsUnitsWhileRecording)
+{
+    const QByteArray scene = mainSceneWithUnits(12);
+    ASSERT_FALSE(scene.isEmpty());
+    useEditionWithSpeech(QStringLiteral("JW"), 1.0, {{QStringLiteral("storyboards/Dragoman/Main.ui"), scene}});
+    ListeningScreen* screen = showListeningScreen();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->vuMeter());
+    EXPECT_EQ(screen->vuMeter()->vuMeterType(), KLVuMeter::UnitImages);
+    ASSERT_EQ(screen->vuMeter()->orderedVolumeUnits().size(), 12);
+    EXPECT_EQ(screen->vuMeter()->orderedVolumeUnits().front()->objectName(), QStringLiteral("volumeUnit1"));
+    EXPECT_EQ(litUnits(screen), 0);
+    EXPECT_EQ(screen->audioLevelForVuMeter(), 0.0f);
+
+    screen->btnListen()->click();
+    screen->note(QStringLiteral("listen"));
+    EXPECT_EQ(litUnits(screen), 0) << "no level before recording";
+    int mostLit = 0;
+    float loudest = 0.0f;
+    ASSERT_TRUE(waitFor([&] {
+        mostLit = std::max(mostLit, litUnits(screen));
+        loudest = std::max(loudest, screen->audioLevelForVuMeter());
+        return screen->trace.size() >= 3;
+    }));
+    EXPECT_GT(mostLit, 3);
+    EXPECT_LE(mostLit, int(loudest) / 5);
+    EXPECT_EQ(litUnits(screen), 0) << "dark once recording has finished";
+    EXPECT_FALSE(screen->vuMeter()->isTickPending());
+    ASSERT_TRUE(waitFor([screen] { return ended(screen); }));
+}
+
+// PY's bars are made at load in the text container and show only while recording.
+TEST_F(ListeningTest, PYShowsItsBarsWhileRecording)
+{
+    useEditionWithSpeech(QStringLiteral("PY"), 1.0);
+    ListeningScreen* screen = showListeningScreen();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(screen->vuMeter());
+    EqualizerBarsView* bars = screen->vuMeter()->equalizer();
+    ASSERT_TRUE(bars);
+    EXPECT_EQ(bars->parentWidget(), screen->viewContainer());
+    EXPECT_EQ(bars->numberOfBars(), 5);
+    EXPECT_EQ(bars->geometry().center(), screen->viewContainer()->rect().center());
+    EXPECT_FALSE(bars->isVisible());
+    screen->btnListen()->click();
+    ASSERT_TRUE(waitFor([screen] { return screen->trace.size() == 1; }));
+    EXPECT_TRUE(bars->isVisible());
+    EXPECT_TRUE(bars->isAnimating());
+    ASSERT_TRUE(waitFor([screen] { return screen->trace.size() == 2; }));
+    EXPECT_FALSE(bars->isVisible());
+    EXPECT_FALSE(bars->isAnimating());
+    ASSERT_TRUE(waitFor([screen] { return ended(screen); }));
+}
+
+// GZ makes a waveform over the pressed button at each dictation; the one before goes, views and all.
+TEST_F(ListeningTest, GZReplacesItsWaveformAtEachDictation)
+{
+    useEditionWithSpeech(QStringLiteral("GZ"), 8.0);
+    ListeningScreen* screen = showListeningScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_FALSE(screen->vuMeter());
+    QAbstractButton* listen = screen->btnListen();
+    listen->click();
+    EXPECT_EQ(pair()->activeComponent(), 2) << "a listen button without tag 5 makes side 2 active";
+    ASSERT_TRUE(waitFor([screen] { return ended(screen); }));
+    QPointer<KLVuMeter> first = screen->vuMeter();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->vuMeterType(), KLVuMeter::Waveform);
+    ASSERT_TRUE(first->wave());
+    EXPECT_EQ(first->wave()->parentWidget(), listen);
+
+    // The editing scene opened with the result; back on the main scene, a second dictation.
+    screen->dismissViewControllerAnimated(false);
+    waitFor([screen] { return !screen->presentedViewController(); });
+    Outlets::setTag(listen, 5);
+    screen->trace.clear();
+    listen->click();
+    EXPECT_EQ(pair()->activeComponent(), 1);
+    EXPECT_FALSE(first) << "the first meter is gone";
+    ASSERT_TRUE(screen->vuMeter());
+    EXPECT_EQ(listen->findChildren<WaveformView*>().size(), 1);
+    ASSERT_TRUE(waitFor([screen] { return ended(screen); }));
+}
+
+// Edition DM has no meter.
+TEST_F(ListeningTest, DMHasNoMeter)
+{
+    useEditionWithSpeech(QStringLiteral("DM"));
+    ListeningScreen* screen = showListeningScreen();
+    ASSERT_TRUE(screen);
+    ASSERT_TRUE(dictate(screen));
+    EXPECT_FALSE(screen->vuMeter());
+    EXPECT_TRUE(screen->view()->findChildren<WaveformView*>().isEmpty());
+    EXPECT_TRUE(screen->view()->findChildren<EqualizerBarsView*>().isEmpty());
 }
 
 }
