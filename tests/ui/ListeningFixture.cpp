@@ -43,6 +43,27 @@ void ListeningScreen::recognizer(KLRecognizer* recognizer, const SpeechError& er
     note(QStringLiteral("failure"));
 }
 
+void ListeningScreen::speechSynthesizerDidStartSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                               const SpeechUtterance& utterance)
+{
+    KLViewController::speechSynthesizerDidStartSpeechUtterance(synthesizer, utterance);
+    spoken << QStringLiteral("start:") + utterance.text;
+}
+
+void ListeningScreen::speechSynthesizerDidCancelSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                                const SpeechUtterance& utterance)
+{
+    KLViewController::speechSynthesizerDidCancelSpeechUtterance(synthesizer, utterance);
+    spoken << QStringLiteral("cancel:") + utterance.text;
+}
+
+void ListeningScreen::speechSynthesizerDidFinishSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                                const SpeechUtterance& utterance)
+{
+    KLViewController::speechSynthesizerDidFinishSpeechUtterance(synthesizer, utterance);
+    spoken << QStringLiteral("finish:") + utterance.text;
+}
+
 void ListeningTest::SetUp()
 {
     TranslatingTest::SetUp();

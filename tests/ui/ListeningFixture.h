@@ -18,6 +18,14 @@ public:
     void recognizer(KLRecognizer* recognizer, const std::optional<QString>& results) override;
     void recognizer(KLRecognizer* recognizer, const SpeechError& error,
                     const std::optional<QString>& suggestion) override;
+    // The synthesizer's reports: "start", "cancel" or "finish", a colon, the spoken text.
+    QStringList spoken;
+    void speechSynthesizerDidStartSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                  const SpeechUtterance& utterance) override;
+    void speechSynthesizerDidCancelSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                   const SpeechUtterance& utterance) override;
+    void speechSynthesizerDidFinishSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                   const SpeechUtterance& utterance) override;
 };
 
 class ListeningTest : public TranslatingTest {
