@@ -5,6 +5,7 @@
 #include "platform/ui/WaveformView.h"
 #include "ui/KLVuMeter.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
 #include <cmath>
@@ -84,13 +85,17 @@ TEST_F(KLVuMeterTest, TwoStartsLeaveOneTickPending)
     makeUnits();
     KLVuMeter meter(KLVuMeter::UnitImages, units, &source);
     source.level = 30.0f;
+    QElapsedTimer clock;
+    clock.start();
     meter.start();
     meter.start();
     EXPECT_TRUE(meter.isTickPending());
     EXPECT_EQ(source.asked, 0) << "the first tick comes after 0.05 s";
-    QTest::qWait(290);
-    EXPECT_GE(source.asked, 3);
-    EXPECT_LE(source.asked, 6) << "one chain of ticks, not two";
+    while (source.asked < 6 && clock.elapsed() < 5000)
+        QTest::qWait(5);
+    // One chain of ticks asks at most once per 0.05 s; two chains would ask twice as often.
+    EXPECT_GE(source.asked, 6);
+    EXPECT_LE(source.asked, clock.elapsed() / 50 + 1);
     meter.stop();
     const int asked = source.asked;
     QTest::qWait(120);

@@ -90,7 +90,7 @@ TEST_F(ListeningTest, ADictationRunsItsCourseOnTheScreenPerEdition)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edition);
-        useEditionWithSpeech(QString::fromLatin1(c.edition));
+        useEditionWithSpeech(QString::fromLatin1(c.edition), 8.0);
         const int sentBefore = int(service->requests().size());
         const int heardBefore = int(recognition->requests().size());
         ListeningScreen* screen = showListeningScreen();
