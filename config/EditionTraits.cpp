@@ -50,6 +50,9 @@ const std::array<Row, 9>& rows()
              .clearsNoticesFrom = T::NoticePlace::StatusBarAndTranslateButton,
              .clearConfirmation = T::ClearConfirmation::ClearsAndStartsNewPair,
              .lightStatusBarOnEditingScene = true,
+             .fadesTranslateButtonsWhileListening = true,
+             .dictatedText = T::DictatedText::InsertedUntilTranslation,
+             .locksEditingButtonsWhileRecording = true,
          }},
         {"QX",
          {
@@ -75,6 +78,7 @@ const std::array<Row, 9>& rows()
              .savesPairsOnTouch = false,
              .lightStatusBarOnMainScene = true,
              .lightStatusBarOnEditingScene = true,
+             .fadesTranslateButtonsWhileListening = true,
          }},
         {"HN",
          {
@@ -89,6 +93,7 @@ const std::array<Row, 9>& rows()
              .dismissingKeyboardStoresSource = true,
              .showsNoticesIn = T::NoticePlace::Labels,
              .clearsNoticesFrom = T::NoticePlace::Labels,
+             .fadesTranslateButtonsWhileListening = true,
          }},
         {"JW",
          {
@@ -105,6 +110,10 @@ const std::array<Row, 9>& rows()
              .showsNoticesIn = T::NoticePlace::Labels,
              .clearsNoticesFrom = T::NoticePlace::Labels,
              .switcherLookOnPad = &kJWSwitcher,
+             .levelMeter = T::LevelMeter::UnitImages,
+             .fadesTextSizeButtonsWhileListening = true,
+             .dictatedText = T::DictatedText::NewPairInEditingScene,
+             .dismissesTextActionsOnSpeak = true,
          }},
         {"GZ",
          {
@@ -114,6 +123,11 @@ const std::array<Row, 9>& rows()
              .firstLaunchLanguages = T::FirstLaunchLanguages::FullySupported,
              .translatesAsConversation = true,
              .editingDoneKeeps = T::EditingDoneKeeps::BothTextsThenNewPair,
+             .levelMeter = T::LevelMeter::WaveformOverListenButton,
+             .startsNewPairAtEachDictation = true,
+             .titlesListenButtonWhileRecording = true,
+             .dictatedText = T::DictatedText::NewPairInEditingScene,
+             .translatesRightAfterDictation = true,
          }},
         {"WF",
          {
@@ -134,6 +148,7 @@ const std::array<Row, 9>& rows()
              .dismissingKeyboardEndsEditing = false,
              .dismissingKeyboardStoresSource = true,
              .ignoresTouchesOutsideText = true,
+             .fadesTranslateButtonsWhileListening = true,
          }},
         {"PY",
          {
@@ -145,6 +160,9 @@ const std::array<Row, 9>& rows()
              .titlesListenButtonStart = true,
              .showsNoticesIn = T::NoticePlace::Labels,
              .clearsNoticesFrom = T::NoticePlace::ListenButton,
+             .levelMeter = T::LevelMeter::EqualizerBars,
+             .dictatedText = T::DictatedText::NewPairInEditingScene,
+             .blanksNoticeLabelAfterDictation = true,
          }},
         {"YD",
          {
@@ -166,6 +184,8 @@ const std::array<Row, 9>& rows()
              .lightStatusBarOnEditingScene = true,
              .switcherLookOnPad = &kYDSwitcher,
              .textFontMenu = &kYDFonts,
+             .setsRecordingImagesAsBackground = true,
+             .dictatedText = T::DictatedText::NewPairInEditingScene,
          }},
         {"ZE",
          {
@@ -180,6 +200,8 @@ const std::array<Row, 9>& rows()
              .lightStatusBarOnMainScene = true,
              .lightStatusBarOnEditingScene = true,
              .textFontMenu = &kZEFonts,
+             .fadesTranslateButtonsWhileListening = true,
+             .dismissesStatusBarNoticeAfterDictation = true,
          }},
     }};
     return table;

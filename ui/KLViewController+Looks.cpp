@@ -58,9 +58,10 @@ void KLViewController::setImage(const QString& name, QAbstractButton* button, bo
 {
     const QIcon image = imageNamed(name);
     const QString path = Images::path(Edition::code() + name);
-    auto assign = [button = QPointer<QAbstractButton>(button), image, path, inBackground] {
+    auto assign = [button = QPointer<QAbstractButton>(button), name, image, path, inBackground] {
         if (!button)
             return;
+        button->setProperty("imageName", name);
         if (inBackground) {
             button->setProperty("backgroundImage", path);
             button->setStyleSheet(path.isEmpty() ? QString() : QStringLiteral("border-image: url(%1);").arg(path));

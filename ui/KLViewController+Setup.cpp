@@ -59,13 +59,14 @@ void KLViewController::viewDidLoad()
 
     // Translating and text input: the controls' actions and the text views' delegate calls.
     connectTextInputAndTranslating();
+    connectListeningAndSpeaking();
 }
 
 void KLViewController::setUpMainScene()
 {
     m_activeTextView = m_txtL1;
     const EditionTraits& edition = EditionTraits::current();
-    // The input-level meters of editions JW and PY come with the meter's own class; until then they stay absent.
+    makeVuMeter();
     if (edition.opensEditingOnTapOfSource && m_txtL1)
         new TapGestureRecognizer(m_txtL1, [this] { txtL1TapRecognized(); });
     if (edition.picksTargetLanguageAtFirstStart) {

@@ -11,6 +11,7 @@
 #include "services/KLRecognizer.h"
 #include "services/KLSynthesizer.h"
 #include "services/KLTranslator.h"
+#include "ui/KLVuMeter.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -43,7 +44,8 @@ private:                                                                        
 class KLViewController : public ViewController,
                          public KLRecognizerDelegate,
                          public KLTranslatorDelegate,
-                         public KLSynthesizerDelegate {
+                         public KLSynthesizerDelegate,
+                         public KLVuMeterDelegate {
     Q_OBJECT
 public:
     enum class StatusBarStyle { Default, LightContent };
@@ -140,10 +142,29 @@ public:
     void touchesBegan();
     void segueToEditingView(QObject* sender);
 
+    // ---- listening: the listen, stop and cancel buttons, the recognizer's reports, the level meter
+    void listen(QObject* sender);
+    void stopListening(QObject* sender);
+    void cancelListening(QObject* sender);
+    void banUserInteractionWhenRecording();
+    void allowUserInteractionAfterRecording();
     // KLRecognizerDelegate
+    void recognizerDidBeginRecording(KLRecognizer* recognizer) override;
+    void recognizerDidFinishRecording(KLRecognizer* recognizer) override;
     void recognizer(KLRecognizer* recognizer, const std::optional<QString>& results) override;
     void recognizer(KLRecognizer* recognizer, const SpeechError& error,
                     const std::optional<QString>& suggestion) override;
+    // KLVuMeterDelegate
+    float audioLevelForVuMeter() override;
+
+    // ---- speaking: the speak button and the synthesizer's reports
+    void speak(QObject* sender);
+    void speechSynthesizerDidStartSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                  const SpeechUtterance& utterance) override;
+    void speechSynthesizerDidCancelSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                   const SpeechUtterance& utterance) override;
+    void speechSynthesizerDidFinishSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                   const SpeechUtterance& utterance) override;
     // KLTranslatorDelegate
     void translator(KLTranslator* translator, const std::optional<QString>& results) override;
     void translator(KLTranslator* translator, const GoogleTranslateAPIError& error) override;
@@ -167,8 +188,8 @@ public:
     void setNoInternet(bool value) { m_noInternet = value; }
     Reachability* internetReachable() const { return m_internetReachable.get(); }
     SoundPlayer* player() const { return m_player.get(); }
-    QObject* vuMeter() const { return m_vuMeter; }
-    void setVuMeter(QObject* value) { m_vuMeter = value; }
+    KLVuMeter* vuMeter() const { return m_vuMeter; }
+    void setVuMeter(KLVuMeter* value) { m_vuMeter = value; }
     QList<QLabel*> volumeUnits() const;
     QColor color() const { return m_color; }
     void setColor(const QColor& value) { m_color = value; }
@@ -252,7 +273,7 @@ private:
     bool m_noInternet = false;
     std::unique_ptr<Reachability> m_internetReachable;
     std::unique_ptr<SoundPlayer> m_player;
-    QPointer<QObject> m_vuMeter;
+    QPointer<KLVuMeter> m_vuMeter; // owned: a child of this screen
     QList<QPointer<QLabel>> m_volumeUnits;
     QColor m_color;
     QPointer<ViewController> m_appSettingsViewController;
@@ -291,6 +312,12 @@ private:
     QPointer<QTextEdit> m_shortenedTextView;  // the view the keyboard rule has shortened, until it is restored
     QPointer<QObject> m_keyboardAnimation;
     bool m_observesLinguist = false;
+    // ---- listening and speaking
+    void connectListeningAndSpeaking();
+    void makeVuMeter();
+    void setRecordingImages(const QString& name, const QString& smallName);
+    void fadeListeningControls(bool in);
+    void endOfDictation();
 };
 
 #undef KL_OUTLET
