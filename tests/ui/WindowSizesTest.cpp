@@ -8,6 +8,7 @@
 #include "platform/ui/NoticeBar.h"
 #include "platform/ui/ScreenStack.h"
 #include "platform/ui/Storyboard.h"
+#include "ui/ScreenClasses.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -111,7 +112,7 @@ TEST_F(WindowSizesTest, EveryIdiomHoldsFromItsMinimumSizeToAFullScreen)
         setPair(QStringLiteral("zh_TW"), QStringLiteral("cn_MA"), QStringLiteral("A source text"),
                 QStringLiteral("A translation"));
         for (const QSize& size : {QSize(0, 0), QSize(1920, 1080)}) {
-            ViewController* main = Storyboard::main()->instantiateInitialViewController();
+            ViewController* main = mainStoryboard()->instantiateInitialViewController();
             ASSERT_TRUE(main);
             ScreenStack* stack = showScene(main, size);
             const QSize minimum = stack->minimumSize();
