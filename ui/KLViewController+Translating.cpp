@@ -10,6 +10,7 @@
 #include "model/KLNodeManager.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
+#include "platform/UserDefaults.h"
 #include "platform/outside/RatingPrompt.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/FlipTransition.h"

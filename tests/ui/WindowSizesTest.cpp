@@ -1,6 +1,7 @@
 // Each idiom's scenes from their minimum window size up to a full screen: no control overlaps another, no
 // caption is cut, the language names keep their size while there is room, the notice bar spans the window.
 #include "ScreenFixture.h"
+#include "ui/ScreenClasses.h"
 
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
@@ -111,7 +112,7 @@ TEST_F(WindowSizesTest, EveryIdiomHoldsFromItsMinimumSizeToAFullScreen)
         setPair(QStringLiteral("zh_TW"), QStringLiteral("cn_MA"), QStringLiteral("A source text"),
                 QStringLiteral("A translation"));
         for (const QSize& size : {QSize(0, 0), QSize(1920, 1080)}) {
-            ViewController* main = Storyboard::main()->instantiateInitialViewController();
+            ViewController* main = mainStoryboard()->instantiateInitialViewController();
             ASSERT_TRUE(main);
             ScreenStack* stack = showScene(main, size);
             const QSize minimum = stack->minimumSize();
