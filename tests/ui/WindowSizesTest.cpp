@@ -9,7 +9,6 @@
 #include "platform/ui/NoticeBar.h"
 #include "platform/ui/ScreenStack.h"
 #include "platform/ui/Storyboard.h"
-#include "ui/ScreenClasses.h"
 
 #include <QAbstractButton>
 #include <QApplication>
