@@ -59,6 +59,7 @@ void KLViewController::viewDidLoad()
 
     // Translating and text input: the controls' actions and the text views' delegate calls.
     connectTextInputAndTranslating();
+    connectSharingAndRating();
 }
 
 void KLViewController::setUpMainScene()

@@ -298,6 +298,7 @@ private:
     // ---- translating and text input
     bool eventFilter(QObject* watched, QEvent* event) override;
     void connectTextInputAndTranslating();
+    void connectSharingAndRating();
     void prepareEditingScene(StoryboardSegue& segue, QObject* sender);
     void endEditing();
     std::optional<QString> m_textSentForTranslation;

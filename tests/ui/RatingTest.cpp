@@ -6,6 +6,7 @@
 #include "platform/ui/Outlets.h"
 #include "platform/ui/Popover.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
 
@@ -188,4 +189,20 @@ TEST_F(RatingTest, PromotionOnAPadIsAPopover)
     QObject notAWidget;
     screen->segueToPromotVCforIpad(&notAWidget);
     EXPECT_NE(screen->popOverController(), nullptr);
+}
+
+// The main scene's controls reach the actions, rating and promotion scenes.
+TEST_F(RatingTest, MainSceneControlsReachTheScenes)
+{
+    RecordingScreen* screen = showMain();
+    ASSERT_NE(screen, nullptr);
+    for (auto [control, scene] : {std::pair{"btnShare", "Sharing"}, std::pair{"btnRating", "Rating_Opinion"},
+                                  std::pair{"btnMoreApps", "Promotion"}}) {
+        SCOPED_TRACE(control);
+        auto* button = screen->view()->findChild<QAbstractButton*>(control);
+        ASSERT_NE(button, nullptr);
+        button->click();
+        EXPECT_EQ(presentedScene(screen), QString::fromLatin1(scene));
+        screen->dismissViewControllerAnimated(false);
+    }
 }
