@@ -4,11 +4,11 @@
 
 #include "config/EditionTraits.h"
 #include "config/KLConfigurator.h"
+#include "config/Settings.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/Sharing.h"
-#include "platform/UserDefaults.h"
 #include "platform/outside/Analytics.h"
 #include "platform/ui/BlurredModalPresentation.h"
 #include "platform/ui/Outlets.h"
@@ -20,10 +20,6 @@
 #include <QVersionNumber>
 
 namespace {
-const QString kUserDontWantToRate = QStringLiteral("UserDontWantToRate");
-const QString kShouldCountNumberOfSharings = QStringLiteral("ShouldCountNumberOfSharings");
-const QString kAppVersion = QStringLiteral("AppVersion");
-
 KLConfigurator* configuratorOr(KLConfigurator* configurator)
 {
     return configurator ? configurator : KLConfigurator::sharedInstance();
@@ -50,9 +46,9 @@ bool isNewerVersion(const QString& current, const QString& stored)
     return current != stored;
 }
 
-ViewController* instantiateScene(const QString& identifier)
+ViewController* instantiateScene(const QString& storyboard, const QString& identifier)
 {
-    ViewController* scene = Storyboard::main()->instantiateViewControllerWithIdentifier(identifier);
+    ViewController* scene = Storyboard::main(storyboard)->instantiateViewControllerWithIdentifier(identifier);
     if (!scene)
         qCWarning(lcUi) << "the storyboard has no scene" << identifier;
     return scene;
@@ -71,7 +67,7 @@ void KLViewController::blurredSegueToRatingViewController(QObject* sender)
         identifier = QStringLiteral("Rating_Rate");
     else if (sender && Outlets::tag(sender) == 2)
         identifier = QStringLiteral("Rating_Email");
-    auto* scene = qobject_cast<KLRatingViewController*>(instantiateScene(identifier));
+    auto* scene = qobject_cast<KLRatingViewController*>(instantiateScene(nameOfStoryboard(), identifier));
     if (!scene)
         return;
     scene->view()->setProperty("modalTransitionStyle", QStringLiteral("crossDissolve"));
@@ -91,7 +87,6 @@ void KLViewController::responseToRatingViewController(int answer)
 {
     QObject button;
     Outlets::setTag(&button, answer);
-    UserDefaults& defaults = UserDefaults::standard();
     switch (answer) {
     case 1:
     case 2:
@@ -105,12 +100,12 @@ void KLViewController::responseToRatingViewController(int answer)
         rate(&button);
         break;
     case 5:
-        defaults.setBool(kUserDontWantToRate, true);
-        defaults.synchronize();
+        Settings::set(Settings::userDontWantToRate, true);
+        Settings::synchronize();
         break;
     case 6:
-        defaults.setBool(kShouldCountNumberOfSharings, true);
-        defaults.synchronize();
+        Settings::set(Settings::shouldCountNumberOfSharings, true);
+        Settings::synchronize();
         break;
     default:
         break;
@@ -120,11 +115,10 @@ void KLViewController::responseToRatingViewController(int answer)
 bool KLViewController::hasTheAppBeenUpgraded()
 {
     const QString current = Bundle::main().objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
-    UserDefaults& defaults = UserDefaults::standard();
-    const QVariant stored = defaults.objectForKey(kAppVersion);
-    const bool upgraded = stored.isValid() && isNewerVersion(current, stored.toString());
-    defaults.setObject(kAppVersion, current);
-    defaults.synchronize();
+    const bool upgraded =
+        Settings::has(Settings::appVersion) && isNewerVersion(current, Settings::get(Settings::appVersion));
+    Settings::set(Settings::appVersion, current);
+    Settings::synchronize();
     return upgraded;
 }
 
@@ -149,7 +143,8 @@ void KLViewController::giftApp(QObject*)
 
 void KLViewController::blurredSegueToPromotVC(QObject*)
 {
-    auto* scene = qobject_cast<KLPromotionViewController*>(instantiateScene(QStringLiteral("Promotion")));
+    auto* scene =
+        qobject_cast<KLPromotionViewController*>(instantiateScene(nameOfStoryboard(), QStringLiteral("Promotion")));
     if (!scene)
         return;
     scene->setConversationScreen(this);
@@ -165,7 +160,8 @@ void KLViewController::blurredSegueToPromotVC(QObject*)
 
 void KLViewController::segueToPromotVCforIpad(QObject* sender)
 {
-    auto* scene = qobject_cast<KLPromotionViewController*>(instantiateScene(QStringLiteral("Promotion")));
+    auto* scene =
+        qobject_cast<KLPromotionViewController*>(instantiateScene(nameOfStoryboard(), QStringLiteral("Promotion")));
     if (!scene)
         return;
     scene->setConversationScreen(this);

@@ -4,12 +4,12 @@
 
 #include "config/EditionTraits.h"
 #include "config/KLConfigurator.h"
+#include "config/Settings.h"
 #include "model/KLLanguage.h"
 #include "model/KLNode.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "platform/Sharing.h"
-#include "platform/UserDefaults.h"
 #include "platform/ui/BlurredModalPresentation.h"
 #include "platform/ui/Outlets.h"
 #include "platform/ui/Storyboard.h"
@@ -23,9 +23,6 @@
 #include <limits>
 
 namespace {
-const QString kNumberOfSharings = QStringLiteral("NumberOfSharings");
-const QString kShouldCountNumberOfSharings = QStringLiteral("ShouldCountNumberOfSharings");
-
 KLConfigurator* configuratorOr(KLConfigurator* configurator)
 {
     return configurator ? configurator : KLConfigurator::sharedInstance();
@@ -165,8 +162,8 @@ void KLViewController::blurredSegueToActionsViewController(QObject* sender)
         identifier = QStringLiteral("Options");
     else if (sender && Outlets::tag(sender) == 1 && hasShortPhoneScreen())
         identifier = QStringLiteral("Sharing-iPhone4");
-    auto* scene =
-        qobject_cast<KLActionsViewController*>(Storyboard::main()->instantiateViewControllerWithIdentifier(identifier));
+    auto* scene = qobject_cast<KLActionsViewController*>(
+        Storyboard::main(nameOfStoryboard())->instantiateViewControllerWithIdentifier(identifier));
     if (!scene) {
         qCWarning(lcUi) << "the storyboard has no actions scene" << identifier;
         return;
@@ -236,10 +233,9 @@ void KLViewController::responseToActionsViewController(int action, int textOptio
 
 void KLViewController::updateNumberOfSharing()
 {
-    UserDefaults& defaults = UserDefaults::standard();
-    bool counting = defaults.boolForKey(kShouldCountNumberOfSharings);
-    qint64 count = defaults.integerForKey(kNumberOfSharings);
-    if (!defaults.hasKey(kNumberOfSharings)) {
+    bool counting = Settings::get(Settings::shouldCountNumberOfSharings);
+    qint64 count = Settings::get(Settings::numberOfSharings);
+    if (!Settings::has(Settings::numberOfSharings)) {
         count = 1;
         counting = true;
     } else if (count >= 2) {
@@ -249,7 +245,7 @@ void KLViewController::updateNumberOfSharing()
     } else if (counting) {
         ++count;
     }
-    defaults.setInteger(kNumberOfSharings, count);
-    defaults.setBool(kShouldCountNumberOfSharings, counting);
-    defaults.synchronize();
+    Settings::set(Settings::numberOfSharings, count);
+    Settings::set(Settings::shouldCountNumberOfSharings, counting);
+    Settings::synchronize();
 }

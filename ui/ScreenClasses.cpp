@@ -1,5 +1,7 @@
 #include "ui/ScreenClasses.h"
 
+#include "config/KLConfigurator.h"
+#include "platform/ui/Storyboard.h"
 #include "ui/KLActionsViewController.h"
 #include "ui/KLPromotionViewController.h"
 #include "ui/KLRatingViewController.h"
@@ -11,4 +13,9 @@ void registerScreenClasses()
     KLActionsViewController::registerClass();
     KLRatingViewController::registerClass();
     KLPromotionViewController::registerClass();
+}
+
+Storyboard* mainStoryboard()
+{
+    return Storyboard::main(KLConfigurator::sharedInstance()->valueForKey(QStringLiteral("ShortAppID")));
 }
