@@ -1,3 +1,4 @@
+#include "app/FirstFrameExit.h"
 #include "app/KLAppDelegate.h"
 #include "app/KLConfigurator.h"
 #include "app/RootWindow.h"
@@ -50,6 +51,10 @@ int main(int argc, char* argv[])
         QStringLiteral("Dictate from a 16 kHz mono 16-bit WAV file instead of the microphone."),
         QStringLiteral("file.wav"));
     parser.addOption(dictationOption);
+    QCommandLineOption firstFrameOption(QStringLiteral("exit-at-first-frame"),
+                                        QStringLiteral("Quit once the window has painted (start-up measuring)."));
+    firstFrameOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(firstFrameOption);
     parser.process(*app);
     if (parser.isSet(idiomOption) && !Device::setIdiomFromName(parser.value(idiomOption))) {
         std::fprintf(stderr, "--idiom takes phone or pad\n");
@@ -71,6 +76,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(KLConfigurator::sharedInstance()->localize(QStringLiteral("AppName")));
 
     delegate.window = makeRootWindow();
+    if (parser.isSet(firstFrameOption))
+        exitAtFirstFrame(delegate.window);
     delegate.window->show();
     return QApplication::exec();
 }

@@ -7,7 +7,7 @@
 
 namespace {
 // Rows read at once around a row asked for, and how many read rows are kept without objects.
-constexpr qsizetype kRowsPerRead = 256;
+constexpr qsizetype kRowsPerRead = 1024;
 constexpr qsizetype kRowsKept = 4 * kRowsPerRead;
 
 bool hasTranslation(const KLNode* node) { return node->text2() && !node->text2()->isEmpty(); }
@@ -155,14 +155,32 @@ bool NodeContext::loadRowsAround(qsizetype row, QString* error)
 {
     if (m_rows.size() > kRowsKept)
         m_rows.clear();
-    std::vector<qint64> ids;
-    const qsizetype first = std::max<qsizetype>(0, row - kRowsPerRead / 4);
-    const qsizetype last = std::min<qsizetype>(static_cast<qsizetype>(m_listing->size()), first + kRowsPerRead);
-    for (qsizetype i = first; i < last; ++i) {
-        const Entry& entry = (*m_listing)[static_cast<size_t>(i)];
-        if (!entry.node && !m_rows.contains(entry.id))
-            ids.push_back(entry.id);
+    const auto missing = [this](const Entry& entry) { return !entry.node && !m_rows.contains(entry.id); };
+    const qsizetype size = static_cast<qsizetype>(m_listing->size());
+    // Reading upwards (the next row is there already): the rows before this one are the ones to come.
+    qsizetype first = row;
+    if (row + 1 < size && !missing((*m_listing)[static_cast<size_t>(row + 1)]))
+        first = std::max<qsizetype>(0, row - kRowsPerRead + 1);
+    while (first < row && !missing((*m_listing)[static_cast<size_t>(first)]))
+        ++first;
+    const qsizetype last = std::min(size, first + kRowsPerRead);
+
+    // Saved rows follow the store's order: one walk along it from the first row wanted brings them in.
+    const Entry& start = (*m_listing)[static_cast<size_t>(first)];
+    if (start.updateMs != std::numeric_limits<qint64>::min()) {
+        const std::optional<std::vector<NodeRecord>> records = m_store->fetchTranslatedFrom(
+            m_listingAscending, start.updateMs, start.id, static_cast<int>(last - first), error);
+        if (!records)
+            return false;
+        for (const NodeRecord& record : *records)
+            if (!m_registered.contains(record.id))
+                m_rows.insert(record.id, record);
     }
+    // Whatever that walk could not reach (rows without a date) is read by id.
+    std::vector<qint64> ids;
+    for (qsizetype i = first; i < last; ++i)
+        if (missing((*m_listing)[static_cast<size_t>(i)]))
+            ids.push_back((*m_listing)[static_cast<size_t>(i)].id);
     const std::optional<std::vector<NodeRecord>> records = m_store->fetchByIds(ids, error);
     if (!records)
         return false;

@@ -352,6 +352,17 @@ std::optional<std::vector<ObjectStore::OrderKey>> ObjectStore::fetchTranslatedOr
     return keys;
 }
 
+std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslatedFrom(bool ascending, qint64 updateMs, qint64 id,
+                                                                        int limit, QString* error) const
+{
+    // A row-value range on the update-date index (whose entries end with the row id): a walk, not a scan.
+    const QString from = ascending ? QStringLiteral(" AND (updateDate, id) >= (?, ?)")
+                                   : QStringLiteral(" AND (updateDate, id) <= (?, ?)");
+    return fetch(QLatin1String(kSelect) + QLatin1String(kTranslated) + from + orderBy(ascending)
+                     + QStringLiteral(" LIMIT %1").arg(limit),
+                 {updateMs, id}, error);
+}
+
 std::optional<std::vector<NodeRecord>> ObjectStore::fetchByIds(const std::vector<qint64>& ids, QString* error) const
 {
     if (ids.empty())

@@ -54,6 +54,9 @@ public:
         qint64 updateMs;
     };
     std::optional<std::vector<OrderKey>> fetchTranslatedOrder(bool ascending, QString* error) const;
+    // Up to `limit` translated rows in their order, from the one with this update date (not NULL) and id on.
+    std::optional<std::vector<NodeRecord>> fetchTranslatedFrom(bool ascending, qint64 updateMs, qint64 id, int limit,
+                                                               QString* error) const;
     // The rows with these ids, in no particular order; ids without a row are left out.
     std::optional<std::vector<NodeRecord>> fetchByIds(const std::vector<qint64>& ids, QString* error) const;
     // Translated rows holding exactly these two texts (found through the text2 index).
