@@ -1,7 +1,7 @@
-#include "app/FirstFrameExit.h"
+#include "app/FirstFrameQuit.h"
 #include "app/KLAppDelegate.h"
-#include "app/KLConfigurator.h"
 #include "app/RootWindow.h"
+#include "config/KLConfigurator.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/speech/DictationInput.h"
@@ -51,9 +51,9 @@ int main(int argc, char* argv[])
         QStringLiteral("Dictate from a 16 kHz mono 16-bit WAV file instead of the microphone."),
         QStringLiteral("file.wav"));
     parser.addOption(dictationOption);
-    QCommandLineOption firstFrameOption(QStringLiteral("exit-at-first-frame"),
-                                        QStringLiteral("Quit once the window has painted (start-up measuring)."));
-    firstFrameOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    const QCommandLineOption firstFrameOption(
+        QStringLiteral("quit-after-first-frame"),
+        QStringLiteral("Quit once the window has been painted (start-up checks)."));
     parser.addOption(firstFrameOption);
     parser.process(*app);
     if (parser.isSet(idiomOption) && !Device::setIdiomFromName(parser.value(idiomOption))) {
@@ -77,7 +77,7 @@ int main(int argc, char* argv[])
 
     delegate.window = makeRootWindow();
     if (parser.isSet(firstFrameOption))
-        exitAtFirstFrame(delegate.window);
+        quitAfterFirstFrame();
     delegate.window->show();
     return QApplication::exec();
 }

@@ -1,4 +1,4 @@
-// Start-up to the first painted frame and peak memory: the app (--exit-at-first-frame) with an empty history and
+// Start-up to the first painted frame and peak memory: the app (--quit-after-first-frame) with an empty history and
 // with 10,000 and 100,000 pairs, each run next to a bare Qt Widgets window built beside it (bare_window), the two
 // started alternately so neither gets a warmer machine. Each child prints the monotonic clock at its first frame;
 // the time counts from just before the child is started. Run under a display (tools/bench uses Xvfb) or with
@@ -103,7 +103,7 @@ void BM_FirstFrame(benchmark::State& state)
     std::vector<double> app, bare, appMiB, bareMiB;
     for (auto _ : state) {
         const Run b = runOnce(DRAGOMAN_BARE_WINDOW, {});
-        const Run a = runOnce(DRAGOMAN_APP, {"--exit-at-first-frame"});
+        const Run a = runOnce(DRAGOMAN_APP, {"--quit-after-first-frame"});
         if (a.firstFrameMs < 0 || b.firstFrameMs < 0) {
             state.SkipWithError("a child did not report its first frame");
             break;

@@ -1,5 +1,5 @@
 // The yardstick of the start-up benchmark: a bare Qt Widgets window of the app's size with a label, which quits
-// after its first paint exactly as the app does with --exit-at-first-frame. It links Qt Widgets alone.
+// after its first paint exactly as the app does with --quit-after-first-frame. It links Qt Widgets alone.
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
