@@ -1,5 +1,9 @@
-// Opening a history of 100,000 pairs and listing it as pairs and as bubbles, next to a plain sqlite3 SELECT of
-// the same rows in the same order into structs.
+// The history store, like for like against the plain sqlite3 C interface:
+// - opening a history of 100,000 pairs and listing it as bubbles, next to one plain SELECT of the same rows in
+//   the same order into structs made into the same bubbles (both sides open the file afresh every time);
+// - one translation answer handled by the node manager (edition DM) with an empty history and with 100,000 pairs:
+//   it should cost the same whatever the history holds.
+#include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Bundle.h"
 #include "platform/ObjectStore.h"
@@ -50,15 +54,16 @@ std::vector<PlainRow> plainSelect(sqlite3* db)
     return rows;
 }
 
-void makeStore()
+void makeStore(int pairs)
 {
+    KLNodeManager::resetForTesting();
     QFile::remove(ObjectStore::defaultPath());
     ObjectStore store(ObjectStore::defaultPath());
     QString error;
     store.open(&error);
-    std::vector<NodeRecord> records(kPairs);
-    const QDateTime start = QDateTime::currentDateTimeUtc();
-    for (int i = 0; i < kPairs; ++i) {
+    std::vector<NodeRecord> records(static_cast<size_t>(pairs));
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (int i = 0; i < pairs; ++i) {
         NodeRecord& r = records[static_cast<size_t>(i)];
         r.text1 = QStringLiteral("Where is the station number %1, please?").arg(i);
         r.text2 = QStringLiteral("¿Dónde está la estación número %1, por favor?").arg(i);
@@ -69,34 +74,33 @@ void makeStore()
     store.save(records, {}, &error);
 }
 
-void BM_PlainSqlite_HistoryAndMessages(benchmark::State& state)
+void BM_PlainSqlite_OpenAndList(benchmark::State& state)
 {
+    makeStore(kPairs);
     const QByteArray path = ObjectStore::defaultPath().toUtf8();
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        std::vector<PlainRow> history = plainSelect(db);
-        // The bubbles read the history again, as the list of bubbles does.
-        std::vector<PlainRow> again = plainSelect(db);
+        const std::vector<PlainRow> rows = plainSelect(db);
         std::vector<PlainBubble> bubbles;
-        bubbles.reserve(again.size() * 2);
-        for (const PlainRow& row : again) {
+        bubbles.reserve(rows.size() * 2);
+        for (const PlainRow& row : rows) {
             const bool same = row.codeL1 == "en_US";
             bubbles.push_back({row.text1, same ? 1 : 0});
             bubbles.push_back({row.text2, same ? 0 : 1});
         }
-        benchmark::DoNotOptimize(history.data());
         benchmark::DoNotOptimize(bubbles.data());
         sqlite3_close(db);
     }
     state.counters["pairs"] = kPairs;
 }
 
-void BM_NodeManager_OpenHistoryAndMessages(benchmark::State& state)
+void BM_NodeManager_OpenAndList(benchmark::State& state)
 {
+    makeStore(kPairs);
     for (auto _ : state) {
         KLNodeManager::resetForTesting();
-        KLNodeManager* manager = KLNodeManager::sharedInstance(); // opens the store and lists the history
+        KLNodeManager* manager = KLNodeManager::sharedInstance(); // opens the store and takes the first pair
         const QList<KLMessage> bubbles = manager->messages();
         benchmark::DoNotOptimize(bubbles.size());
         if (bubbles.size() != 2 * kPairs)
@@ -106,8 +110,25 @@ void BM_NodeManager_OpenHistoryAndMessages(benchmark::State& state)
     state.counters["pairs"] = kPairs;
 }
 
-BENCHMARK(BM_PlainSqlite_HistoryAndMessages)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NodeManager_OpenHistoryAndMessages)->Unit(benchmark::kMillisecond);
+// What the screen does with a translation's result: both texts into the current pair (which stamps it and runs
+// the save rule with its look for a listed duplicate).
+void BM_NodeManager_Answer(benchmark::State& state)
+{
+    makeStore(static_cast<int>(state.range(0)));
+    KLNodeManager* manager = KLNodeManager::sharedInstance();
+    manager->createNewNode();
+    int n = 0;
+    for (auto _ : state) {
+        manager->updateNodeWithText1(QStringLiteral("Good morning"), QStringLiteral("Buenos días %1").arg(++n));
+        benchmark::DoNotOptimize(manager->node()->updateDate());
+    }
+    KLNodeManager::resetForTesting();
+    state.counters["pairs"] = static_cast<double>(state.range(0));
+}
+
+BENCHMARK(BM_PlainSqlite_OpenAndList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodeManager_OpenAndList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodeManager_Answer)->Arg(0)->Arg(kPairs)->Unit(benchmark::kMicrosecond);
 }
 
 int main(int argc, char** argv)
@@ -118,7 +139,6 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("DragomanBench"));
     UserDefaults::resetForTesting(TestEnvironment::homePath() + QStringLiteral("/settings.ini"));
     Bundle::resetForTesting(TestEnvironment::sourceResources(), {QStringLiteral("en")});
-    makeStore();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,5 +1,6 @@
 // A whole translation through the translator against a loopback service, next to a bare POST of the same body
-// to the same server: the translator's own work (map, key, JSON, HTML) should stay small beside the request.
+// to the same server that reads the same reply: the translator's own work (map, key, encoding, JSON, HTML)
+// should stay small beside the request. With the app's real translation-code map, at 100 and 30,000 characters.
 #include "model/KLLanguage.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
@@ -22,24 +23,40 @@
 
 namespace {
 
-const QString kText =
-    QStringLiteral("The quick brown fox jumps over the lazy dog & then it says: \"Hello, world?\" 1, 2, 3");
+// A sentence repeated to `length` characters.
+QString textOfLength(int length, const QString& sentence)
+{
+    QString text;
+    while (text.size() < length)
+        text += sentence;
+    text.truncate(length);
+    return text;
+}
 
+QString sourceText(int length)
+{
+    return textOfLength(length, QStringLiteral("The quick brown fox jumps over the lazy dog & then it says: "
+                                               "\"Hello, world?\" 1, 2, 3. "));
+}
+
+// The service answers every request with a translation as long as the text asked for.
 LoopbackHttpServer* server()
 {
     static LoopbackHttpServer* s = [] {
         auto* loopback = new LoopbackHttpServer(QCoreApplication::instance());
         loopback->listen();
-        const QJsonObject translation{{QStringLiteral("translatedText"),
-                                       QStringLiteral("El r&aacute;pido zorro marr&oacute;n salta sobre el perro "
-                                                      "perezoso &amp; luego dice: &quot;Hola, mundo?&quot; 1, 2, 3")}};
-        const QByteArray body =
-            QJsonDocument(QJsonObject{{QStringLiteral("data"),
-                                       QJsonObject{{QStringLiteral("translations"), QJsonArray{translation}}}}})
-                .toJson(QJsonDocument::Compact);
-        loopback->setHandler([body](const LoopbackHttpServer::Request&) {
+        loopback->setHandler([](const LoopbackHttpServer::Request& request) {
+            const int length = static_cast<int>(request.body.size() / 2);
+            const QJsonObject translation{
+                {QStringLiteral("translatedText"),
+                 textOfLength(length,
+                              QStringLiteral("El r&aacute;pido zorro marr&oacute;n salta sobre el perro "
+                                             "perezoso &amp; luego dice: &quot;Hola, mundo?&quot; 1, 2, 3. "))}};
             LoopbackHttpServer::Response r;
-            r.body = body;
+            r.body =
+                QJsonDocument(QJsonObject{{QStringLiteral("data"),
+                                           QJsonObject{{QStringLiteral("translations"), QJsonArray{translation}}}}})
+                    .toJson(QJsonDocument::Compact);
             return r;
         });
         return loopback;
@@ -71,6 +88,7 @@ public:
 
 void BM_TranslatorWholeTranslation(benchmark::State& state)
 {
+    const QString text = sourceText(static_cast<int>(state.range(0)));
     const KLLanguage english(QVariantMap{{QStringLiteral("coreName"), QStringLiteral("English")}});
     const KLLanguage spanish(QVariantMap{{QStringLiteral("coreName"), QStringLiteral("Spanish")}});
     KLTranslator* translator = KLTranslator::sharedInstance();
@@ -78,7 +96,7 @@ void BM_TranslatorWholeTranslation(benchmark::State& state)
     translator->setDelegate(&waiter);
     for (auto _ : state) {
         waiter.done = false;
-        translator->translate(kText, &english, &spanish);
+        translator->translate(text, &english, &spanish);
         runUntil(waiter.done);
         if (!waiter.ok) {
             state.SkipWithError("translation failed");
@@ -93,8 +111,10 @@ void BM_BareNetworkPost(benchmark::State& state)
     QNetworkAccessManager manager;
     QUrl url = server()->baseUrl();
     url.setPath(QLatin1String(GoogleTranslateAPI::kPath));
+    // The body the translator sends (its length decides the reply's), made once, outside the timing.
     const QByteArray body =
-        GoogleTranslateAPI::requestBody(QStringLiteral("benchkey"), QStringLiteral("en"), QStringLiteral("es"), kText);
+        GoogleTranslateAPI::requestBody(QStringLiteral("AIzaSyBenchKey0"), QStringLiteral("en"), QStringLiteral("es"),
+                                        sourceText(static_cast<int>(state.range(0))));
     for (auto _ : state) {
         QNetworkRequest request(url);
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
@@ -110,19 +130,15 @@ void BM_BareNetworkPost(benchmark::State& state)
 }
 
 // Alternated, so that neither side gets a warmer machine.
-BENCHMARK(BM_BareNetworkPost)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_TranslatorWholeTranslation)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_BareNetworkPost)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_TranslatorWholeTranslation)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_BareNetworkPost)->Arg(100)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_TranslatorWholeTranslation)->Arg(100)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BareNetworkPost)->Arg(30000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_TranslatorWholeTranslation)->Arg(30000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// A bundle of the source resources with a small translation-code map, and a private settings file.
+// A bundle of the source resources (the real translation-code map among them) and a private settings file.
 void prepareWorld(const QString& root)
 {
     TestEnvironment::copySourceResourcesTo(root);
-    QFile map(QDir(root).filePath(QStringLiteral("GoogleTranslateAPILang.map")));
-    map.remove();
-    if (map.open(QIODevice::WriteOnly))
-        map.write("ENGLISH en\nSPANISH es\nFRENCH fr\nGERMAN de\nITALIAN it\nJAPANESE ja\nCHINESE_SIMPLIFIED zh-CN\n");
     Bundle::resetForTesting(root, {QStringLiteral("en")});
     UserDefaults::resetForTesting(QDir(root).filePath(QStringLiteral("settings.ini")));
     UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPIBaseURL"), server()->baseUrl().toString());

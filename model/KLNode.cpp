@@ -10,17 +10,25 @@ QVariant codeVariant(const QString& code) { return code.isNull() ? QVariant() : 
 
 KLNode::KLNode(NodeContext* context, QObject* parent) : QObject(parent), m_context(context) {}
 
+void KLNode::willChange(const QString& key)
+{
+    // The context takes the pair out of its place in the listed order while the key of that order changes.
+    if (m_context)
+        m_context->nodeWillChange(this, key);
+}
+
 void KLNode::didChange(const QString& key, const QVariant& oldValue, const QVariant& newValue)
 {
     // The context learns of the change first: an observer may save it from inside the notification.
     if (m_context)
-        m_context->nodeDidChange(this);
+        m_context->nodeDidChange(this, key);
     notifyObservers(key, oldValue, newValue);
 }
 
 void KLNode::setText1(std::optional<QString> text)
 {
     const QVariant old = textVariant(m_record.text1);
+    willChange(QStringLiteral("text1"));
     m_record.text1 = std::move(text);
     didChange(QStringLiteral("text1"), old, textVariant(m_record.text1));
 }
@@ -28,6 +36,7 @@ void KLNode::setText1(std::optional<QString> text)
 void KLNode::setText2(std::optional<QString> text)
 {
     const QVariant old = textVariant(m_record.text2);
+    willChange(QStringLiteral("text2"));
     m_record.text2 = std::move(text);
     didChange(QStringLiteral("text2"), old, textVariant(m_record.text2));
 }
@@ -35,6 +44,7 @@ void KLNode::setText2(std::optional<QString> text)
 void KLNode::setCodeL1(const QString& code)
 {
     const QVariant old = codeVariant(codeL1());
+    willChange(QStringLiteral("codeL1"));
     m_record.codeL1 = code.isNull() ? std::nullopt : std::optional<QString>(code);
     didChange(QStringLiteral("codeL1"), old, codeVariant(code));
 }
@@ -42,6 +52,7 @@ void KLNode::setCodeL1(const QString& code)
 void KLNode::setCodeL2(const QString& code)
 {
     const QVariant old = codeVariant(codeL2());
+    willChange(QStringLiteral("codeL2"));
     m_record.codeL2 = code.isNull() ? std::nullopt : std::optional<QString>(code);
     didChange(QStringLiteral("codeL2"), old, codeVariant(code));
 }
@@ -49,6 +60,7 @@ void KLNode::setCodeL2(const QString& code)
 void KLNode::setCreationDate(const QDateTime& date)
 {
     const QVariant old = m_record.creationDate;
+    willChange(QStringLiteral("creationDate"));
     m_record.creationDate = date;
     didChange(QStringLiteral("creationDate"), old, date);
 }
@@ -56,6 +68,7 @@ void KLNode::setCreationDate(const QDateTime& date)
 void KLNode::setUpdateDate(const QDateTime& date)
 {
     const QVariant old = m_record.updateDate;
+    willChange(QStringLiteral("updateDate"));
     m_record.updateDate = date;
     didChange(QStringLiteral("updateDate"), old, date);
 }
@@ -63,6 +76,7 @@ void KLNode::setUpdateDate(const QDateTime& date)
 void KLNode::setIsFavorite(bool favorite)
 {
     const bool old = m_record.isFavorite;
+    willChange(QStringLiteral("isFavorite"));
     m_record.isFavorite = favorite;
     didChange(QStringLiteral("isFavorite"), old, favorite);
 }

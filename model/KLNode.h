@@ -56,9 +56,11 @@ public:
 
 private:
     friend class NodeContext;
+    void willChange(const QString& key);
     void didChange(const QString& key, const QVariant& oldValue, const QVariant& newValue);
 
     NodeContext* m_context = nullptr;
     NodeRecord m_record;
     int m_activeComponent = 0;
+    quint64 m_seq = 0; // set by the context for a pair inserted into it
 };

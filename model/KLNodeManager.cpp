@@ -10,6 +10,7 @@
 #include "platform/ObjectStore.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -40,9 +41,8 @@ KLNodeManager* KLNodeManager::sharedInstance()
         manager.reset(new KLNodeManager());
         // The first pair is chosen once the instance exists: its observers may reach back to it.
         KLNodeManager* m = manager.get();
-        const QList<KLNode*> history = m->nodes();
-        if (!history.isEmpty()) {
-            m->m_node = history.first();
+        if (KLNode* first = m->firstNode()) {
+            m->m_node = first;
             m->startNodeObserving();
         } else {
             m->createNewNode();
@@ -81,16 +81,46 @@ void KLNodeManager::openStack()
     m_context = new NodeContext(std::move(store), this);
 }
 
+bool KLNodeManager::historyRunsOldestFirst() { return EditionTraits::current().listsHistoryOldestFirst; }
+
+void KLNodeManager::logFetchError(const QString& error) { qCWarning(lcModel).noquote() << " Fetch Error =" << error; }
+
+KLNode* KLNodeManager::firstNode()
+{
+    QString error;
+    const std::optional<KLNode*> first = m_context->firstTranslated(historyRunsOldestFirst(), &error);
+    if (!first)
+        logFetchError(error);
+    return first.value_or(nullptr);
+}
+
 QList<KLNode*> KLNodeManager::nodes()
 {
     QString error;
-    const std::optional<QList<KLNode*>> fetched =
-        m_context->fetchTranslated(EditionTraits::current().listsHistoryOldestFirst, &error);
+    const std::optional<QList<KLNode*>> fetched = m_context->fetchTranslated(historyRunsOldestFirst(), &error);
     if (!fetched) {
-        qCWarning(lcModel).noquote() << " Fetch Error =" << error;
+        logFetchError(error);
         return {};
     }
     return *fetched;
+}
+
+int KLNodeManager::nodeCount()
+{
+    QString error;
+    const std::optional<qsizetype> count = m_context->translatedCount(historyRunsOldestFirst(), &error);
+    if (!count)
+        logFetchError(error);
+    return static_cast<int>(count.value_or(0));
+}
+
+KLNode* KLNodeManager::nodeAt(int row)
+{
+    QString error;
+    KLNode* node = m_context->translatedNodeAt(historyRunsOldestFirst(), row, &error);
+    if (!node)
+        logFetchError(error);
+    return node;
 }
 
 void KLNodeManager::replaceNode(KLNode* node)
@@ -169,20 +199,29 @@ void KLNodeManager::saveCurrentNode()
         skip = isEmptyText(m_node->text1()) || isEmptyText(m_node->text2());
     else if (savesWhenSourceChanges())
         skip = isEmptyText(m_node->text1());
-    if (m_persistenceMethod != 1) {
-        for (const KLNode* listed : nodes()) {
-            if (node(listed, m_node)) {
-                if (!skip) {
-                    m_node->setUpdateDate(QDateTime::currentDateTimeUtc());
-                    saveNodes();
-                    return;
-                }
-                break;
-            }
-        }
+    if (m_persistenceMethod != 1 && !skip && hasListedDuplicate()) {
+        m_node->setUpdateDate(QDateTime::currentDateTimeUtc());
+        saveNodes();
+        return;
     }
     if (!skip)
         saveNodes();
+}
+
+bool KLNodeManager::hasListedDuplicate()
+{
+    // Only pairs with both texts equal can be equal: those are looked up, not the whole history.
+    if (!m_node->text1() || !m_node->text2())
+        return false;
+    QString error;
+    const std::optional<QList<KLNode*>> candidates =
+        m_context->fetchTranslatedWithTexts(*m_node->text1(), *m_node->text2(), &error);
+    if (!candidates) {
+        logFetchError(error);
+        return false;
+    }
+    return std::any_of(candidates->cbegin(), candidates->cend(),
+                       [this](const KLNode* listed) { return node(listed, m_node); });
 }
 
 void KLNodeManager::saveNodes()
@@ -240,16 +279,34 @@ void KLNodeManager::observeValueForKeyPath(const QString& keyPath, const QVarian
         saveCurrentNode();
 }
 
+int KLNodeManager::messageCount() { return 2 * nodeCount(); }
+
+std::optional<KLMessage> KLNodeManager::messageAt(int row)
+{
+    QString error;
+    const std::optional<NodeRecord> pair = m_context->translatedRecordAt(historyRunsOldestFirst(), row / 2, &error);
+    if (!pair) {
+        logFetchError(error);
+        return std::nullopt;
+    }
+    // The side of a bubble: 1 when its text is in the current language 1.
+    const KLLanguage* source = m_linguist->languageForCode(pair->codeL1.value_or(QString()));
+    const bool sourceIsLanguage1 = source == m_linguist->l1();
+    if (row % 2 == 0)
+        return KLMessage(pair->text1, sourceIsLanguage1 ? 1 : 0);
+    return KLMessage(pair->text2, sourceIsLanguage1 ? 0 : 1);
+}
+
 QList<KLMessage> KLNodeManager::messages()
 {
     QList<KLMessage> bubbles;
-    const QList<KLNode*> history = nodes();
-    bubbles.reserve(history.size() * 2);
-    const KLLanguage* current = m_linguist->l1();
-    for (const KLNode* pair : history) {
-        const bool sourceIsLanguage1 = pair->l1() == current;
-        bubbles.append(KLMessage(pair->text1(), sourceIsLanguage1 ? 1 : 0));
-        bubbles.append(KLMessage(pair->text2(), sourceIsLanguage1 ? 0 : 1));
+    const int count = messageCount();
+    bubbles.reserve(count);
+    for (int row = 0; row < count; ++row) {
+        std::optional<KLMessage> bubble = messageAt(row);
+        if (!bubble)
+            return {};
+        bubbles.append(std::move(*bubble));
     }
     return bubbles;
 }

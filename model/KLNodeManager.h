@@ -44,10 +44,15 @@ public:
     void deleteNodeObserving();
     void observeValueForKeyPath(const QString& keyPath, const QVariant& oldValue, const QVariant& newValue);
 
-    // The history: pairs with a translation, newest first (oldest first in edition GZ). Fetched at every call;
-    // empty when the fetch fails.
+    // The history: pairs with a translation, newest first (oldest first in edition GZ); empty when the store
+    // cannot be read. Lists ask for rows: the count reads only the order, a row reads the rows around it.
+    int nodeCount();
+    KLNode* nodeAt(int row); // null when the row cannot be read
+    // Every listed pair as an object: reads the whole history.
     QList<KLNode*> nodes();
-    // Two bubbles per listed pair, source text first.
+    // Two bubbles per listed pair, source text first: rows 2n and 2n+1 come from pair n.
+    int messageCount();
+    std::optional<KLMessage> messageAt(int row);
     QList<KLMessage> messages();
 
     // 1: new pairs are inserted into the store's context and saves write it; 4: pairs live in memory only.
@@ -59,6 +64,10 @@ public:
 private:
     KLNodeManager();
     void openStack();
+    static bool historyRunsOldestFirst();
+    static void logFetchError(const QString& error);
+    KLNode* firstNode();
+    bool hasListedDuplicate();
     void replaceNode(KLNode* node);
 
     KLConfigurator* m_configurator = nullptr;

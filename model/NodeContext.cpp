@@ -1,12 +1,29 @@
 #include "model/NodeContext.h"
 
 #include "model/KLNode.h"
-#include "platform/ObjectStore.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
+// Rows read at once around a row asked for, and how many read rows are kept without objects.
+constexpr qsizetype kRowsPerRead = 1024;
+constexpr qsizetype kRowsKept = 4 * kRowsPerRead;
+
 bool hasTranslation(const KLNode* node) { return node->text2() && !node->text2()->isEmpty(); }
+
+qint64 updateMs(const QDateTime& date)
+{
+    return date.isValid() ? date.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
+bool isOrderKey(const QString& key) { return key == QLatin1String("text2") || key == QLatin1String("updateDate"); }
+
+bool noStore(QString* error)
+{
+    *error = QStringLiteral("there is no history store");
+    return false;
+}
 }
 
 NodeContext::NodeContext(std::unique_ptr<ObjectStore> store, QObject* parent)
@@ -19,90 +36,277 @@ NodeContext::~NodeContext() = default;
 KLNode* NodeContext::insertNewNode()
 {
     auto* node = new KLNode(this, this);
+    node->m_seq = m_nextSeq++;
     m_inserted.push_back(node);
     return node;
 }
 
-void NodeContext::nodeDidChange(KLNode* node)
+NodeContext::Entry NodeContext::entryFor(KLNode* node) const
+{
+    return {updateMs(node->updateDate()), node->record().id, node->m_seq, node};
+}
+
+// By update date; equal dates by row id, saved pairs before unsaved ones, unsaved ones as inserted. The
+// store's ORDER BY gives saved rows the same order, so its rows and the pairs in memory merge.
+bool NodeContext::before(const Entry& a, const Entry& b) const
+{
+    if (a.updateMs != b.updateMs)
+        return m_listingAscending ? a.updateMs < b.updateMs : a.updateMs > b.updateMs;
+    const bool aSaved = a.id != 0;
+    const bool bSaved = b.id != 0;
+    if (aSaved != bSaved)
+        return aSaved;
+    if (aSaved)
+        return m_listingAscending ? a.id < b.id : a.id > b.id;
+    return a.seq < b.seq;
+}
+
+void NodeContext::addToListing(KLNode* node)
+{
+    if (!m_listing || !hasTranslation(node))
+        return;
+    const Entry entry = entryFor(node);
+    auto at = std::lower_bound(m_listing->begin(), m_listing->end(), entry,
+                               [this](const Entry& a, const Entry& b) { return before(a, b); });
+    m_listing->insert(at, entry);
+}
+
+void NodeContext::removeFromListing(KLNode* node)
+{
+    if (!m_listing || !hasTranslation(node))
+        return;
+    const Entry entry = entryFor(node);
+    auto at = std::lower_bound(m_listing->begin(), m_listing->end(), entry,
+                               [this](const Entry& a, const Entry& b) { return before(a, b); });
+    if (at != m_listing->end() && at->id == entry.id && (entry.id != 0 || at->node == node))
+        m_listing->erase(at);
+}
+
+void NodeContext::nodeWillChange(KLNode* node, const QString& key)
+{
+    if (isOrderKey(key))
+        removeFromListing(node);
+}
+
+void NodeContext::nodeDidChange(KLNode* node, const QString& key)
 {
     if (node->record().id != 0)
         m_changed.insert(node);
+    if (isOrderKey(key))
+        addToListing(node);
 }
 
 KLNode* NodeContext::registeredNode(const NodeRecord& record)
 {
     KLNode*& node = m_registered[record.id];
-    if (!node) {
-        node = new KLNode(this, this);
-        node->m_record = record;
+    if (node)
+        return node; // a pair already in memory keeps its values: they may hold changes not yet saved
+    node = new KLNode(this, this);
+    node->m_record = record;
+    m_rows.remove(record.id);
+    if (m_listing && hasTranslation(node)) {
+        const Entry entry = entryFor(node);
+        auto at = std::lower_bound(m_listing->begin(), m_listing->end(), entry,
+                                   [this](const Entry& a, const Entry& b) { return before(a, b); });
+        if (at != m_listing->end() && at->id == record.id)
+            at->node = node;
     }
-    // A pair already in memory keeps its values: they may hold changes not yet saved.
     return node;
+}
+
+bool NodeContext::loadListing(bool ascending, QString* error)
+{
+    if (m_listing && m_listingAscending == ascending)
+        return true;
+    if (!m_store)
+        return noStore(error);
+    const std::optional<std::vector<ObjectStore::OrderKey>> keys = m_store->fetchTranslatedOrder(ascending, error);
+    if (!keys)
+        return false;
+    m_listingAscending = ascending;
+    const auto order = [this](const Entry& a, const Entry& b) { return before(a, b); };
+
+    // Pairs with unsaved changes take their place from their values in memory, not from the file.
+    std::vector<Entry> inMemory;
+    for (KLNode* node : m_inserted)
+        if (hasTranslation(node))
+            inMemory.push_back(entryFor(node));
+    for (KLNode* node : m_changed)
+        if (hasTranslation(node))
+            inMemory.push_back(entryFor(node));
+    std::sort(inMemory.begin(), inMemory.end(), order);
+
+    std::vector<Entry> saved;
+    saved.reserve(keys->size());
+    for (const ObjectStore::OrderKey& key : *keys) {
+        KLNode* node = m_registered.value(key.id, nullptr);
+        if (node && m_changed.contains(node))
+            continue;
+        saved.push_back({key.updateMs, key.id, 0, node});
+    }
+    std::vector<Entry> listing;
+    listing.reserve(saved.size() + inMemory.size());
+    std::merge(saved.begin(), saved.end(), inMemory.begin(), inMemory.end(), std::back_inserter(listing), order);
+    m_listing = std::move(listing);
+    return true;
+}
+
+bool NodeContext::loadRowsAround(qsizetype row, QString* error)
+{
+    if (m_rows.size() > kRowsKept)
+        m_rows.clear();
+    const auto missing = [this](const Entry& entry) { return !entry.node && !m_rows.contains(entry.id); };
+    const qsizetype size = static_cast<qsizetype>(m_listing->size());
+    // Reading upwards (the next row is there already): the rows before this one are the ones to come.
+    qsizetype first = row;
+    if (row + 1 < size && !missing((*m_listing)[static_cast<size_t>(row + 1)]))
+        first = std::max<qsizetype>(0, row - kRowsPerRead + 1);
+    while (first < row && !missing((*m_listing)[static_cast<size_t>(first)]))
+        ++first;
+    const qsizetype last = std::min(size, first + kRowsPerRead);
+
+    // Saved rows follow the store's order: one walk along it from the first row wanted brings them in.
+    const Entry& start = (*m_listing)[static_cast<size_t>(first)];
+    if (start.updateMs != std::numeric_limits<qint64>::min()) {
+        const std::optional<std::vector<NodeRecord>> records = m_store->fetchTranslatedFrom(
+            m_listingAscending, start.updateMs, start.id, static_cast<int>(last - first), error);
+        if (!records)
+            return false;
+        for (const NodeRecord& record : *records)
+            if (!m_registered.contains(record.id))
+                m_rows.insert(record.id, record);
+    }
+    // Whatever that walk could not reach (rows without a date) is read by id.
+    std::vector<qint64> ids;
+    for (qsizetype i = first; i < last; ++i)
+        if (missing((*m_listing)[static_cast<size_t>(i)]))
+            ids.push_back((*m_listing)[static_cast<size_t>(i)].id);
+    const std::optional<std::vector<NodeRecord>> records = m_store->fetchByIds(ids, error);
+    if (!records)
+        return false;
+    for (const NodeRecord& record : *records)
+        m_rows.insert(record.id, record);
+    return true;
+}
+
+std::optional<KLNode*> NodeContext::firstTranslated(bool ascending, QString* error)
+{
+    if (!m_store) {
+        noStore(error);
+        return std::nullopt;
+    }
+    if (!m_listing && !hasChanges()) {
+        // Nothing in memory can come first: the store's first row is the answer, read alone.
+        const std::optional<std::vector<NodeRecord>> first = m_store->fetchTranslated(ascending, error, 1);
+        if (!first)
+            return std::nullopt;
+        return first->empty() ? nullptr : registeredNode(first->front());
+    }
+    const std::optional<qsizetype> count = translatedCount(ascending, error);
+    if (!count)
+        return std::nullopt;
+    if (*count == 0)
+        return nullptr;
+    KLNode* node = translatedNodeAt(ascending, 0, error);
+    if (!node)
+        return std::nullopt;
+    return node;
+}
+
+std::optional<qsizetype> NodeContext::translatedCount(bool ascending, QString* error)
+{
+    if (!loadListing(ascending, error))
+        return std::nullopt;
+    return static_cast<qsizetype>(m_listing->size());
+}
+
+std::optional<NodeRecord> NodeContext::translatedRecordAt(bool ascending, qsizetype row, QString* error)
+{
+    if (!loadListing(ascending, error))
+        return std::nullopt;
+    if (row < 0 || row >= static_cast<qsizetype>(m_listing->size())) {
+        *error = QStringLiteral("no listed pair at row %1").arg(row);
+        return std::nullopt;
+    }
+    const Entry& entry = (*m_listing)[static_cast<size_t>(row)];
+    if (entry.node)
+        return entry.node->record();
+    auto found = m_rows.constFind(entry.id);
+    if (found == m_rows.constEnd()) {
+        if (!loadRowsAround(row, error))
+            return std::nullopt;
+        found = m_rows.constFind(entry.id);
+        if (found == m_rows.constEnd()) {
+            *error = QStringLiteral("the listed row %1 is no longer in the store").arg(entry.id);
+            return std::nullopt;
+        }
+    }
+    return *found;
+}
+
+KLNode* NodeContext::translatedNodeAt(bool ascending, qsizetype row, QString* error)
+{
+    const std::optional<NodeRecord> record = translatedRecordAt(ascending, row, error);
+    if (!record)
+        return nullptr;
+    const Entry& entry = (*m_listing)[static_cast<size_t>(row)];
+    return entry.node ? entry.node : registeredNode(*record);
 }
 
 std::optional<QList<KLNode*>> NodeContext::fetchTranslated(bool ascending, QString* error)
 {
+    const std::optional<qsizetype> count = translatedCount(ascending, error);
+    if (!count)
+        return std::nullopt;
+    QList<KLNode*> nodes;
+    nodes.reserve(*count);
+    for (qsizetype row = 0; row < *count; ++row) {
+        KLNode* node = translatedNodeAt(ascending, row, error);
+        if (!node)
+            return std::nullopt;
+        nodes.append(node);
+    }
+    return nodes;
+}
+
+std::optional<QList<KLNode*>> NodeContext::fetchTranslatedWithTexts(const QString& text1, const QString& text2,
+                                                                    QString* error)
+{
     if (!m_store) {
-        *error = QStringLiteral("there is no history store");
+        noStore(error);
         return std::nullopt;
     }
-    QList<KLNode*> nodes;
-    bool complete = false;
-    if (!m_registered.isEmpty()) {
-        // Pairs already in memory need no more than their ids: read the rest only when a row is new.
-        const std::optional<std::vector<qint64>> ids = m_store->fetchTranslatedIds(ascending, error);
-        if (!ids)
-            return std::nullopt;
-        nodes.reserve(static_cast<qsizetype>(ids->size()));
-        complete = true;
-        for (qint64 id : *ids) {
-            KLNode* node = m_registered.value(id, nullptr);
-            if (!node) {
-                complete = false;
-                break;
-            }
-            nodes.append(node);
-        }
+    QList<KLNode*> found;
+    if (text2.isEmpty())
+        return found; // an untranslated pair is never listed
+    const std::optional<std::vector<NodeRecord>> records = m_store->fetchWithTexts(text1, text2, error);
+    if (!records)
+        return std::nullopt;
+    QSet<KLNode*> seen;
+    for (const NodeRecord& record : *records) {
+        KLNode* node = m_registered.value(record.id, nullptr);
+        if (node && m_changed.contains(node))
+            continue; // judged by its values in memory below
+        node = registeredNode(record);
+        found.append(node);
+        seen.insert(node);
     }
-    if (!complete) {
-        const std::optional<std::vector<NodeRecord>> records = m_store->fetchTranslated(ascending, error);
-        if (!records)
-            return std::nullopt;
-        nodes.clear();
-        nodes.reserve(static_cast<qsizetype>(records->size()));
-        for (const NodeRecord& record : *records)
-            nodes.append(registeredNode(record));
-    }
-    if (!hasChanges())
-        return nodes;
-
-    // Unsaved pairs and changes count as if they were saved: filter and order again in memory.
-    QSet<KLNode*> seen(nodes.cbegin(), nodes.cend());
+    auto matches = [&](const KLNode* node) { return node->text1() == text1 && node->text2() == text2; };
     for (KLNode* node : m_inserted)
-        if (!seen.contains(node))
-            nodes.append(node), seen.insert(node);
+        if (!seen.contains(node) && matches(node))
+            found.append(node), seen.insert(node);
     for (KLNode* node : m_changed)
-        if (!seen.contains(node))
-            nodes.append(node), seen.insert(node);
-    nodes.removeIf([](const KLNode* node) { return !hasTranslation(node); });
-    std::stable_sort(nodes.begin(), nodes.end(), [ascending](const KLNode* a, const KLNode* b) {
-        const qint64 ta =
-            a->updateDate().isValid() ? a->updateDate().toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-        const qint64 tb =
-            b->updateDate().isValid() ? b->updateDate().toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-        return ascending ? ta < tb : ta > tb;
-    });
-    return nodes;
+        if (!seen.contains(node) && matches(node))
+            found.append(node), seen.insert(node);
+    return found;
 }
 
 bool NodeContext::save(QString* error)
 {
     if (!hasChanges())
         return true;
-    if (!m_store) {
-        *error = QStringLiteral("there is no history store");
-        return false;
-    }
+    if (!m_store)
+        return noStore(error);
     std::vector<NodeRecord> inserted;
     std::vector<NodeRecord> updated;
     for (const KLNode* node : m_inserted)
@@ -113,8 +317,13 @@ bool NodeContext::save(QString* error)
     if (!ids)
         return false;
     for (size_t i = 0; i < m_inserted.size(); ++i) {
-        m_inserted[i]->m_record.id = (*ids)[i];
-        m_registered.insert((*ids)[i], m_inserted[i]);
+        KLNode* node = m_inserted[i];
+        // A saved pair sorts among the saved ones by its new id.
+        removeFromListing(node);
+        node->m_record.id = (*ids)[i];
+        node->m_seq = 0;
+        m_registered.insert((*ids)[i], node);
+        addToListing(node);
     }
     m_inserted.clear();
     m_changed.clear();

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ObjectStore.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -8,11 +10,13 @@
 #include <vector>
 
 class KLNode;
-class ObjectStore;
 
 // The one place where pairs of the history live in memory: pairs inserted into it, pairs read from the store
-// (one object per stored row, however often it is fetched) and their unsaved changes. It owns its pairs.
+// (one object per stored row, however often it is read) and their unsaved changes. It owns its pairs.
 // Without a store (it could not be opened) pairs still work in memory; every fetch and save then fails.
+//
+// The history (pairs with a translation, by update date) is read as it is asked for: the first pair alone, a
+// count and rows by position, or the pairs holding given texts. Unsaved pairs and changes count as if saved.
 class NodeContext : public QObject {
     Q_OBJECT
 public:
@@ -21,19 +25,51 @@ public:
 
     ObjectStore* store() const { return m_store.get(); }
     KLNode* insertNewNode();
-    // Pairs with a translation (text2 neither absent nor empty), by update date; unsaved changes included.
-    std::optional<QList<KLNode*>> fetchTranslated(bool ascending, QString* error);
     bool hasChanges() const { return !m_inserted.empty() || !m_changed.isEmpty(); }
     // Writes every inserted and changed pair. On failure the changes stay for the next save.
     bool save(QString* error);
 
+    // The first listed pair; nullptr when the history is empty. nullopt when the store cannot be read.
+    std::optional<KLNode*> firstTranslated(bool ascending, QString* error);
+    // How many pairs are listed. Reads their order (ids and dates), not their texts.
+    std::optional<qsizetype> translatedCount(bool ascending, QString* error);
+    // The values of the listed pair at `row` (0 ≤ row < count), read with the rows around it; no object is made.
+    std::optional<NodeRecord> translatedRecordAt(bool ascending, qsizetype row, QString* error);
+    // The listed pair at `row` as the context's object.
+    KLNode* translatedNodeAt(bool ascending, qsizetype row, QString* error);
+    // Every listed pair as an object, in order.
+    std::optional<QList<KLNode*>> fetchTranslated(bool ascending, QString* error);
+    // The listed pairs whose two texts are exactly these, in no particular order.
+    std::optional<QList<KLNode*>> fetchTranslatedWithTexts(const QString& text1, const QString& text2, QString* error);
+
 private:
     friend class KLNode;
-    void nodeDidChange(KLNode* node);
-    KLNode* registeredNode(const struct NodeRecord& record);
+    // One listed pair: its place in the order, and its object once one exists.
+    struct Entry {
+        qint64 updateMs;
+        qint64 id;   // 0 while unsaved
+        quint64 seq; // unsaved pairs: the order of insertion
+        KLNode* node;
+    };
+    void nodeWillChange(KLNode* node, const QString& key);
+    void nodeDidChange(KLNode* node, const QString& key);
+    KLNode* registeredNode(const NodeRecord& record);
+    Entry entryFor(KLNode* node) const;
+    bool before(const Entry& a, const Entry& b) const;
+    bool loadListing(bool ascending, QString* error);
+    void addToListing(KLNode* node);
+    void removeFromListing(KLNode* node);
+    bool loadRowsAround(qsizetype row, QString* error);
 
     std::unique_ptr<ObjectStore> m_store;
     QHash<qint64, KLNode*> m_registered;
     std::vector<KLNode*> m_inserted;
     QSet<KLNode*> m_changed;
+    quint64 m_nextSeq = 1;
+
+    // The listed order, once a count or a row was asked for; kept up to date as pairs change.
+    std::optional<std::vector<Entry>> m_listing;
+    bool m_listingAscending = false;
+    // Values of listed rows read for display but not made into objects.
+    QHash<qint64, NodeRecord> m_rows;
 };

@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <QVariant>
+#include <limits>
 
 const char* const ObjectStore::kModelName = "KLNodeManagementModel";
 const char* const ObjectStore::kEntityName = "KLNode";
@@ -24,6 +25,14 @@ constexpr qint64 kApplicationId = 0x4B4C4E4D;
 const char* const kColumns[] = {"id", "text1", "text2", "codeL1", "codeL2", "creationDate", "updateDate", "isFavorite"};
 
 const char* const kSelect = "SELECT id, text1, text2, codeL1, codeL2, creationDate, updateDate, isFavorite FROM KLNode";
+const char* const kTranslated = " WHERE text2 IS NOT NULL AND text2 <> ''";
+const char* const kText2Index = "CREATE INDEX IF NOT EXISTS KLNode_text2 ON KLNode (text2)";
+
+QString orderBy(bool ascending)
+{
+    return ascending ? QStringLiteral(" ORDER BY updateDate ASC, id ASC")
+                     : QStringLiteral(" ORDER BY updateDate DESC, id DESC");
+}
 
 QVariant textValue(const std::optional<QString>& text)
 {
@@ -52,6 +61,30 @@ QDateTime dateOf(const QVariant& value)
 QString describe(const QSqlError& error)
 {
     return error.text().isEmpty() ? QStringLiteral("unknown error") : error.text();
+}
+
+// Runs the statements as one transaction; nothing is left half done.
+bool runInTransaction(const QString& connection, std::initializer_list<QString> statements, QString* error)
+{
+    QSqlDatabase db = QSqlDatabase::database(connection, false);
+    if (!db.transaction()) {
+        *error = describe(db.lastError());
+        return false;
+    }
+    QSqlQuery query(db);
+    for (const QString& statement : statements) {
+        if (!query.exec(statement)) {
+            *error = describe(query.lastError());
+            db.rollback();
+            return false;
+        }
+    }
+    if (!db.commit()) {
+        *error = describe(db.lastError());
+        db.rollback();
+        return false;
+    }
+    return true;
 }
 }
 
@@ -164,32 +197,32 @@ ObjectStore::Check ObjectStore::checkSchema(QString* why) const
 
 bool ObjectStore::createSchema(QString* error)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.transaction()) {
-        *error = describe(db.lastError());
+    return runInTransaction(m_connection,
+                            {QStringLiteral("CREATE TABLE KLNode (id INTEGER PRIMARY KEY, text1 TEXT, text2 TEXT, "
+                                            "codeL1 TEXT, codeL2 TEXT, creationDate INTEGER, updateDate INTEGER, "
+                                            "isFavorite INTEGER NOT NULL DEFAULT 0)"),
+                             QStringLiteral("CREATE INDEX KLNode_updateDate ON KLNode (updateDate)"),
+                             QLatin1String(kText2Index),
+                             QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId),
+                             QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)},
+                            error);
+}
+
+bool ObjectStore::upgradeSchema(QString* error)
+{
+    QSqlQuery query(QSqlDatabase::database(m_connection, false));
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        *error = describe(query.lastError());
         return false;
     }
-    QSqlQuery query(db);
-    const QString statements[] = {
-        QStringLiteral("CREATE TABLE KLNode (id INTEGER PRIMARY KEY, text1 TEXT, text2 TEXT, codeL1 TEXT, codeL2 TEXT, "
-                       "creationDate INTEGER, updateDate INTEGER, isFavorite INTEGER NOT NULL DEFAULT 0)"),
-        QStringLiteral("CREATE INDEX KLNode_updateDate ON KLNode (updateDate)"),
-        QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId),
-        QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion),
-    };
-    for (const QString& statement : statements) {
-        if (!query.exec(statement)) {
-            *error = describe(query.lastError());
-            db.rollback();
-            return false;
-        }
-    }
-    if (!db.commit()) {
-        *error = describe(db.lastError());
-        db.rollback();
-        return false;
-    }
-    return true;
+    const qint64 version = query.value(0).toLongLong();
+    query.finish();
+    if (version >= kSchemaVersion)
+        return true;
+    // Each step brings the file one version up; version 1 lacked the text2 index.
+    return runInTransaction(
+        m_connection, {QLatin1String(kText2Index), QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)},
+        error);
 }
 
 bool ObjectStore::moveAside(const QString& why, QString* error)
@@ -237,7 +270,7 @@ bool ObjectStore::open(QString* error)
             return false;
         }
     }
-    if (check == Check::Empty && !createSchema(error)) {
+    if (check == Check::Empty ? !createSchema(error) : !upgradeSchema(error)) {
         closeConnection();
         return false;
     }
@@ -245,7 +278,8 @@ bool ObjectStore::open(QString* error)
     return true;
 }
 
-std::optional<std::vector<NodeRecord>> ObjectStore::fetch(const QString& sql, QString* error) const
+std::optional<std::vector<NodeRecord>> ObjectStore::fetch(const QString& sql, const QVariantList& values,
+                                                          QString* error) const
 {
     if (!m_open) {
         *error = QStringLiteral("the store is not open");
@@ -253,7 +287,13 @@ std::optional<std::vector<NodeRecord>> ObjectStore::fetch(const QString& sql, QS
     }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    if (!query.prepare(sql) || !query.exec()) {
+    if (!query.prepare(sql)) {
+        *error = describe(query.lastError());
+        return std::nullopt;
+    }
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
         *error = describe(query.lastError());
         return std::nullopt;
     }
@@ -276,14 +316,16 @@ std::optional<std::vector<NodeRecord>> ObjectStore::fetch(const QString& sql, QS
     return records;
 }
 
-std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslated(bool ascending, QString* error) const
+std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslated(bool ascending, QString* error, int limit) const
 {
-    const QString order = ascending ? QStringLiteral(" ORDER BY updateDate ASC, id ASC")
-                                    : QStringLiteral(" ORDER BY updateDate DESC, id DESC");
-    return fetch(QLatin1String(kSelect) + QStringLiteral(" WHERE text2 IS NOT NULL AND text2 <> ''") + order, error);
+    QString sql = QLatin1String(kSelect) + QLatin1String(kTranslated) + orderBy(ascending);
+    if (limit > 0)
+        sql += QStringLiteral(" LIMIT %1").arg(limit);
+    return fetch(sql, {}, error);
 }
 
-std::optional<std::vector<qint64>> ObjectStore::fetchTranslatedIds(bool ascending, QString* error) const
+std::optional<std::vector<ObjectStore::OrderKey>> ObjectStore::fetchTranslatedOrder(bool ascending,
+                                                                                    QString* error) const
 {
     if (!m_open) {
         *error = QStringLiteral("the store is not open");
@@ -291,26 +333,60 @@ std::optional<std::vector<qint64>> ObjectStore::fetchTranslatedIds(bool ascendin
     }
     QSqlQuery query(QSqlDatabase::database(m_connection, false));
     query.setForwardOnly(true);
-    const QString order = ascending ? QStringLiteral(" ORDER BY updateDate ASC, id ASC")
-                                    : QStringLiteral(" ORDER BY updateDate DESC, id DESC");
-    if (!query.prepare(QStringLiteral("SELECT id FROM KLNode WHERE text2 IS NOT NULL AND text2 <> ''") + order)
+    if (!query.prepare(QStringLiteral("SELECT id, updateDate FROM KLNode") + QLatin1String(kTranslated)
+                       + orderBy(ascending))
         || !query.exec()) {
         *error = describe(query.lastError());
         return std::nullopt;
     }
-    std::vector<qint64> ids;
-    while (query.next())
-        ids.push_back(query.value(0).toLongLong());
+    std::vector<OrderKey> keys;
+    while (query.next()) {
+        const QVariant date = query.value(1);
+        keys.push_back(
+            {query.value(0).toLongLong(), date.isNull() ? std::numeric_limits<qint64>::min() : date.toLongLong()});
+    }
     if (query.lastError().isValid()) {
         *error = describe(query.lastError());
         return std::nullopt;
     }
-    return ids;
+    return keys;
+}
+
+std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslatedFrom(bool ascending, qint64 updateMs, qint64 id,
+                                                                        int limit, QString* error) const
+{
+    // A row-value range on the update-date index (whose entries end with the row id): a walk, not a scan.
+    const QString from = ascending ? QStringLiteral(" AND (updateDate, id) >= (?, ?)")
+                                   : QStringLiteral(" AND (updateDate, id) <= (?, ?)");
+    return fetch(QLatin1String(kSelect) + QLatin1String(kTranslated) + from + orderBy(ascending)
+                     + QStringLiteral(" LIMIT %1").arg(limit),
+                 {updateMs, id}, error);
+}
+
+std::optional<std::vector<NodeRecord>> ObjectStore::fetchByIds(const std::vector<qint64>& ids, QString* error) const
+{
+    if (ids.empty())
+        return std::vector<NodeRecord>{};
+    QString sql = QLatin1String(kSelect) + QStringLiteral(" WHERE id IN (?");
+    sql += QStringLiteral(",?").repeated(static_cast<qsizetype>(ids.size()) - 1) + QLatin1Char(')');
+    QVariantList values;
+    values.reserve(static_cast<qsizetype>(ids.size()));
+    for (qint64 id : ids)
+        values.append(id);
+    return fetch(sql, values, error);
+}
+
+std::optional<std::vector<NodeRecord>> ObjectStore::fetchWithTexts(const QString& text1, const QString& text2,
+                                                                   QString* error) const
+{
+    if (text2.isEmpty())
+        return std::vector<NodeRecord>{};
+    return fetch(QLatin1String(kSelect) + QStringLiteral(" WHERE text2 = ? AND text1 = ?"), {text2, text1}, error);
 }
 
 std::optional<std::vector<NodeRecord>> ObjectStore::fetchAll(QString* error) const
 {
-    return fetch(QLatin1String(kSelect) + QStringLiteral(" ORDER BY id"), error);
+    return fetch(QLatin1String(kSelect) + QStringLiteral(" ORDER BY id"), {}, error);
 }
 
 std::optional<std::vector<qint64>> ObjectStore::save(const std::vector<NodeRecord>& inserted,

@@ -25,7 +25,8 @@ struct NodeRecord {
 // deleted, and a fresh store takes its place.
 class ObjectStore {
 public:
-    static constexpr int kSchemaVersion = 1;
+    // 1: the table and its update-date index; 2: an index on text2, so one pair is found without a scan.
+    static constexpr int kSchemaVersion = 2;
     static const char* const kModelName;  // "KLNodeManagementModel"
     static const char* const kEntityName; // "KLNode"
 
@@ -45,9 +46,22 @@ public:
     QString movedAsidePath() const { return m_movedAside; }
 
     // Pairs with a translation (text2 neither NULL nor empty), by update date; equal dates by row order.
-    std::optional<std::vector<NodeRecord>> fetchTranslated(bool ascending, QString* error) const;
-    // Only the row ids of the same rows in the same order: cheap when the rows are already in memory.
-    std::optional<std::vector<qint64>> fetchTranslatedIds(bool ascending, QString* error) const;
+    // A limit of 0 or less reads them all.
+    std::optional<std::vector<NodeRecord>> fetchTranslated(bool ascending, QString* error, int limit = 0) const;
+    // The order of the same rows without their texts: the row id and the update date (ms, NULL as INT64_MIN).
+    struct OrderKey {
+        qint64 id;
+        qint64 updateMs;
+    };
+    std::optional<std::vector<OrderKey>> fetchTranslatedOrder(bool ascending, QString* error) const;
+    // Up to `limit` translated rows in their order, from the one with this update date (not NULL) and id on.
+    std::optional<std::vector<NodeRecord>> fetchTranslatedFrom(bool ascending, qint64 updateMs, qint64 id, int limit,
+                                                               QString* error) const;
+    // The rows with these ids, in no particular order; ids without a row are left out.
+    std::optional<std::vector<NodeRecord>> fetchByIds(const std::vector<qint64>& ids, QString* error) const;
+    // Translated rows holding exactly these two texts (found through the text2 index).
+    std::optional<std::vector<NodeRecord>> fetchWithTexts(const QString& text1, const QString& text2,
+                                                          QString* error) const;
     // Every row, in row order.
     std::optional<std::vector<NodeRecord>> fetchAll(QString* error) const;
     // Writes new rows and changes to existing rows in one transaction. On success the new rows' ids are
@@ -59,10 +73,11 @@ private:
     enum class Check { Usable, Empty, Unusable };
     Check checkSchema(QString* why) const;
     bool createSchema(QString* error);
+    bool upgradeSchema(QString* error);
     bool openConnection(QString* error);
     void closeConnection();
     bool moveAside(const QString& why, QString* error);
-    std::optional<std::vector<NodeRecord>> fetch(const QString& sql, QString* error) const;
+    std::optional<std::vector<NodeRecord>> fetch(const QString& sql, const QVariantList& values, QString* error) const;
 
     QString m_path;
     QString m_connection;

@@ -4,9 +4,9 @@
 #include "platform/Bundle.h"
 #include "platform/Log.h"
 #include "services/HtmlToText.h"
+#include "services/LanguageCodeMap.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -86,33 +86,15 @@ std::optional<QString> translatedText(const QJsonDocument& document)
 }
 
 GoogleTranslateAPI::GoogleTranslateAPI()
-{
-    const QString path =
-        Bundle::main().pathForResource(QStringLiteral("GoogleTranslateAPILang"), QStringLiteral("map"));
-    QFile file(path);
-    std::optional<QString> text;
-    if (!path.isEmpty() && file.open(QIODevice::ReadOnly))
-        text = decodeUtf8(file.readAll());
-    if (!text) {
-        qCWarning(lcServices).noquote()
-            << QStringLiteral("Failed to load [%1]").arg(path.isEmpty() ? QStringLiteral("(null)") : path);
-        text = QString();
-    }
-    m_langdic = parseLanguageMap(*text);
-}
+    : m_langdic(LanguageCodeMap::forFile(
+        Bundle::main().pathForResource(QStringLiteral("GoogleTranslateAPILang"), QStringLiteral("map"))))
+{}
 
 GoogleTranslateAPI::~GoogleTranslateAPI() = default;
 
 QHash<QString, QString> GoogleTranslateAPI::parseLanguageMap(const QString& text)
 {
-    QHash<QString, QString> map;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        const QStringList parts = line.split(QLatin1Char(' '));
-        if (parts.size() == 2)
-            map.insert(parts.at(0), parts.at(1));
-    }
-    return map;
+    return LanguageCodeMap::parse(text);
 }
 
 GoogleTranslateAPIDelegate* GoogleTranslateAPI::delegate() const
@@ -120,18 +102,52 @@ GoogleTranslateAPIDelegate* GoogleTranslateAPI::delegate() const
     return (m_delegateIsObject && !m_delegateObject) ? nullptr : m_delegate;
 }
 
+namespace {
+// Appends the UTF-8 bytes of `text` with every byte but letters, digits and - . _ ~ written as %XX.
+void appendPercentEncoded(QByteArray& out, QStringView text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const QByteArray utf8 = text.toUtf8();
+    const qsizetype start = out.size();
+    out.resize(start + 3 * utf8.size());
+    char* write = out.data() + start;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-'
+            || byte == '.' || byte == '_' || byte == '~') {
+            *write++ = c;
+        } else {
+            *write++ = '%';
+            *write++ = kHex[byte >> 4];
+            *write++ = kHex[byte & 0xF];
+        }
+    }
+    out.truncate(write - out.constData());
+}
+}
+
 QString GoogleTranslateAPI::percentEncodeString(const QString& string)
 {
-    // Qt keeps exactly the unreserved characters (letters, digits, - . _ ~) and writes upper-case hex.
-    return QString::fromLatin1(string.toUtf8().toPercentEncoding());
+    QByteArray encoded;
+    appendPercentEncoded(encoded, string);
+    return QString::fromLatin1(encoded);
 }
 
 QByteArray GoogleTranslateAPI::requestBody(const QString& key, const QString& sourceCode, const QString& targetCode,
                                            const QString& text)
 {
-    return QStringLiteral("key=%1&source=%2&target=%3&q=%4")
-        .arg(percentEncodeString(key), sourceCode, targetCode, percentEncodeString(text))
-        .toUtf8();
+    // Written once into one buffer: the text may be long, and every copy of it would cost as much again.
+    QByteArray body;
+    body.reserve(32 + 3 * (key.size() + text.size()) + 3 * (sourceCode.size() + targetCode.size()));
+    body += "key=";
+    appendPercentEncoded(body, key);
+    body += "&source=";
+    body += sourceCode.toUtf8();
+    body += "&target=";
+    body += targetCode.toUtf8();
+    body += "&q=";
+    appendPercentEncoded(body, text);
+    return body;
 }
 
 QUrl GoogleTranslateAPI::serviceUrl()

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QStringView>
+#include <algorithm>
 
 namespace {
 struct Entity {
@@ -74,6 +75,9 @@ const QHash<QStringView, char16_t>& entityTable()
     return table;
 }
 
+// "&" and ";" included.
+constexpr qsizetype kLongestReference = 10;
+
 bool isWhiteSpace(QChar c)
 {
     switch (c.unicode()) {
@@ -137,7 +141,7 @@ char16_t numericUnit(QStringView digits, int base)
 // The unit a whole reference ("&amp;", "&#39;", "&#x27;") stands for, or 0.
 char16_t referenceUnit(QStringView reference)
 {
-    if (reference.size() < 4 || reference.size() > 10)
+    if (reference.size() < 4 || reference.size() > kLongestReference)
         return 0;
     if (reference.at(1) == u'#') {
         const bool hex = reference.at(2) == u'x' || reference.at(2) == u'X';
@@ -164,8 +168,10 @@ QString decodeCharacterReferences(const QString& text)
         qsizetype next = text.indexOf(u'&', amp + 1);
         if (next < 0)
             next = text.size();
-        const qsizetype semicolon = text.indexOf(u';', amp + 1);
-        if (semicolon >= 0 && semicolon < next) {
+        // Only a semicolon within the longest reference can end one; looking no further keeps this linear.
+        const qsizetype reach = std::min(next, amp + kLongestReference);
+        const qsizetype semicolon = QStringView(text).first(reach).indexOf(u';', amp + 1);
+        if (semicolon >= 0) {
             const QStringView reference = QStringView(text).mid(amp, semicolon - amp + 1);
             if (const char16_t unit = referenceUnit(reference)) {
                 result += QChar(unit);

@@ -152,7 +152,7 @@ void KLViewController::takeTranslation(const std::optional<QString>& results)
         if (m_tblMessages) {
             m_tblMessages->reset();
             // An empty conversation has no last row to scroll to.
-            const int rows = int(m_nodeManager->messages().size());
+            const int rows = m_nodeManager->messageCount();
             QAbstractItemModel* model = m_tblMessages->model();
             if (model && rows > 0 && rows <= model->rowCount())
                 m_tblMessages->scrollTo(model->index(rows - 1, 0), QAbstractItemView::PositionAtTop);

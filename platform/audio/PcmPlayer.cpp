@@ -119,6 +119,9 @@ void PcmPlayer::pump()
     }
     if (written > 0) {
         m_pending.remove(0, written);
+        emit consumed(written);
+        if (m_done)
+            return;
         if (!m_startedSent) {
             m_startedSent = true;
             emit started();

@@ -29,8 +29,9 @@ public:
     static bool hasOutputDevice();
 
 signals:
-    void started();  // the first frame went to the output
-    void finished(); // everything queued has played
+    void started();              // the first frame went to the output
+    void consumed(qint64 bytes); // queued samples went to the output (or the null sink)
+    void finished();             // everything queued has played
 
 private:
     void pump();

@@ -4,13 +4,17 @@
 #include <QObject>
 #include <QPointer>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 class PcmPlayer;
 
 // Speaks one utterance at a time with espeak-ng, played through the audio output (or the paced null sink).
-// Rendering runs on a worker thread that hands its audio back to the main thread; everything seen from
+// Rendering runs on a worker thread that hands its audio back to the main thread; a long text is rendered in
+// pieces, each one only once the audio handed over is less than kQueuedSeconds ahead of the playing, so it
+// streams in bounded memory and the engine is free for others between pieces. Everything seen from
 // outside happens on the main thread. Signals: started when the first frame plays, then finished when the
 // last one has played, or cancelled when stopped before the end.
 class SpeechSynthesizer : public QObject {
@@ -32,6 +36,9 @@ public:
     // 0…1 onto espeak-ng's volume, 100 being its normal level.
     static int espeakVolume(float volume);
 
+    // How far rendering may run ahead of playing.
+    static constexpr double kQueuedSeconds = 2.0;
+
 signals:
     void started(SpeechSynthesizer* synthesizer, const SpeechUtterance& utterance);
     void cancelled(SpeechSynthesizer* synthesizer, const SpeechUtterance& utterance);
@@ -43,11 +50,20 @@ private:
     void playerStarted();
     void playerFinished();
     void joinWorker();
+    void stopWorker();
+
+    // Shared with the worker: whether to stop, and the rendered bytes not yet played.
+    struct Flow {
+        std::atomic<bool> stop{false};
+        std::mutex lock;
+        std::condition_variable room;
+        qint64 queued = 0;
+    };
 
     SpeechUtterance m_utterance;
     bool m_speaking = false;
     bool m_startedSent = false;
-    std::shared_ptr<std::atomic<bool>> m_stop;
+    std::shared_ptr<Flow> m_flow;
     std::thread m_worker;
     QPointer<PcmPlayer> m_player;
 };

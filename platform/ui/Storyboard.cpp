@@ -7,6 +7,7 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/ViewController.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -40,6 +41,17 @@ public:
         return QUiLoader::createWidget(className, parent, name);
     }
 };
+
+// QUiLoader's constructor loads every Qt Designer plugin under the library paths (one pulls in Qt Quick and
+// QML); our scenes use only Qt's widgets and our own. Made while the paths are empty, it loads none.
+std::unique_ptr<SceneLoader> makeSceneLoader()
+{
+    const QStringList paths = QCoreApplication::libraryPaths();
+    QCoreApplication::setLibraryPaths({});
+    auto loader = std::make_unique<SceneLoader>();
+    QCoreApplication::setLibraryPaths(paths);
+    return loader;
+}
 }
 
 Storyboard::Storyboard(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
@@ -93,12 +105,12 @@ QWidget* Storyboard::instantiateView(const QString& identifier, QWidget* parent)
         qCWarning(lcUi) << "cannot open scene" << path;
         return nullptr;
     }
-    SceneLoader loader;
+    const std::unique_ptr<SceneLoader> loader = makeSceneLoader();
     // Icons in a scene are given relative to its storyboard folder.
-    loader.setWorkingDirectory(QDir(folder()));
-    QWidget* view = loader.load(&file, parent);
+    loader->setWorkingDirectory(QDir(folder()));
+    QWidget* view = loader->load(&file, parent);
     if (!view)
-        qCWarning(lcUi) << "scene" << path << "is unreadable:" << loader.errorString();
+        qCWarning(lcUi) << "scene" << path << "is unreadable:" << loader->errorString();
     return view;
 }
 

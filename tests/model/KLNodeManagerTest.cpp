@@ -331,4 +331,108 @@ TEST_F(KLNodeManagerTest, WithoutAStorePairsStillWorkInMemory)
     EXPECT_TRUE(QFileInfo(folder).isFile());
 }
 
+TEST_F(KLNodeManagerTest, ALongHistoryIsReadByRowsAndFollowsUnsavedChanges)
+{
+    useEdition(QStringLiteral("QX"));
+    // More pairs than one read brings in, written straight to the file: "pair 0" is the oldest.
+    constexpr int kPairs = 700;
+    {
+        ObjectStore store(ObjectStore::defaultPath());
+        QString error;
+        ASSERT_TRUE(store.open(&error)) << qPrintable(error);
+        std::vector<NodeRecord> records(kPairs);
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+        for (int i = 0; i < kPairs; ++i) {
+            NodeRecord& r = records[static_cast<size_t>(i)];
+            r.text1 = QStringLiteral("pair %1").arg(i);
+            r.text2 = i == 5 ? QString("") : QStringLiteral("par %1").arg(i); // one untranslated row
+            r.codeL1 = i % 2 ? QStringLiteral("en_US") : QStringLiteral("es_ES");
+            r.codeL2 = i % 2 ? QStringLiteral("es_ES") : QStringLiteral("en_US");
+            r.creationDate = r.updateDate = start.addMSecs(i);
+        }
+        ASSERT_TRUE(store.save(records, {}, &error).has_value()) << qPrintable(error);
+    }
+    KLNodeManager* manager = KLNodeManager::sharedInstance();
+    EXPECT_EQ(manager->node()->text1(), QStringLiteral("pair 699")); // the newest, read alone
+    ASSERT_EQ(manager->nodeCount(), kPairs - 1);
+    ASSERT_EQ(manager->messageCount(), 2 * (kPairs - 1));
+    for (int row : {0, 1, 300, 693, kPairs - 2}) {
+        const int pair = row < 694 ? 699 - row : 698 - row; // pair 5 is not listed
+        ASSERT_TRUE(manager->nodeAt(row)) << row;
+        EXPECT_EQ(manager->nodeAt(row)->text1(), QStringLiteral("pair %1").arg(pair)) << row;
+        const std::optional<KLMessage> source = manager->messageAt(2 * row);
+        const std::optional<KLMessage> translation = manager->messageAt(2 * row + 1);
+        ASSERT_TRUE(source && translation) << row;
+        EXPECT_EQ(source->message(), QStringLiteral("pair %1").arg(pair)) << row;
+        EXPECT_EQ(translation->message(), QStringLiteral("par %1").arg(pair)) << row;
+        EXPECT_EQ(source->authorType(), pair % 2 ? 1 : 0) << row; // en_US is language 1
+    }
+    EXPECT_EQ(manager->nodes().size(), kPairs - 1);
+    EXPECT_EQ(manager->nodeAt(kPairs - 1), nullptr);
+
+    // Changes not yet saved move, add and drop rows at once; a save keeps the same order.
+    KLNode* old = manager->nodeAt(500);
+    const QString oldText = *old->text1();
+    old->setUpdateDate(QDateTime::currentDateTimeUtc().addSecs(60)); // now the newest
+    manager->createNewNode();
+    manager->updateNodeWithText1(QStringLiteral("new"), QStringLiteral("nuevo"));
+    manager->nodeAt(10)->setText2(QString(""));
+    const auto firstRows = [&] {
+        QStringList out;
+        for (int row = 0; row < 3; ++row)
+            out << *manager->nodeAt(row)->text1();
+        return out;
+    };
+    EXPECT_EQ(manager->nodeCount(), kPairs - 1);
+    EXPECT_EQ(firstRows(), (QStringList{oldText, "new", "pair 699"}));
+    manager->saveNodes();
+    EXPECT_EQ(firstRows(), (QStringList{oldText, "new", "pair 699"}));
+    KLNodeManager* again = relaunch();
+    EXPECT_EQ(again->nodeCount(), kPairs - 1);
+    EXPECT_EQ(again->node()->text1(), oldText);
+    EXPECT_EQ(texts({again->nodeAt(0), again->nodeAt(1), again->nodeAt(2)}),
+              (QStringList{oldText + "/par " + oldText.mid(5), "new/nuevo", "pair 699/par 699"}));
+}
+
+TEST_F(KLNodeManagerTest, AStoreOfTheFirstSchemaIsUpgradedInPlace)
+{
+    useEdition(QStringLiteral("QX"));
+    const QString path = ObjectStore::defaultPath();
+    QDir().mkpath(QFileInfo(path).path());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        for (const char* statement :
+             {"CREATE TABLE KLNode (id INTEGER PRIMARY KEY, text1 TEXT, text2 TEXT, codeL1 TEXT, codeL2 TEXT, "
+              "creationDate INTEGER, updateDate INTEGER, isFavorite INTEGER NOT NULL DEFAULT 0)",
+              "CREATE INDEX KLNode_updateDate ON KLNode (updateDate)",
+              "INSERT INTO KLNode (text1, text2, codeL1, codeL2, creationDate, updateDate) "
+              "VALUES ('Hello', 'Hola', 'en_US', 'es_ES', 1, 1)",
+              "PRAGMA application_id = 1263291981", "PRAGMA user_version = 1"})
+            ASSERT_TRUE(query.exec(QLatin1String(statement))) << statement;
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+
+    KLNodeManager* manager = KLNodeManager::sharedInstance();
+    EXPECT_EQ(manager->node()->text2(), QStringLiteral("Hola"));
+    EXPECT_TRUE(QDir(QFileInfo(path).path()).entryList({QStringLiteral("*.unreadable-*")}).isEmpty());
+    KLNodeManager::resetForTesting();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+    db.setDatabaseName(path);
+    ASSERT_TRUE(db.open());
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
+    EXPECT_EQ(query.value(0).toInt(), ObjectStore::kSchemaVersion);
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'KLNode_text2'"))
+                && query.next());
+    EXPECT_EQ(query.value(0).toInt(), 1);
+    query = QSqlQuery();
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("check"));
+}
+
 }

@@ -217,6 +217,34 @@ TEST_F(GoogleTranslateAPITest, ReadsTheMapForEveryRequestObject)
     EXPECT_EQ(server->requests().first().body, "key=k3yABC123&source=&target=&q=x");
 }
 
+TEST_F(GoogleTranslateAPITest, AMapFileChangedWhileRunningIsReadAgain)
+{
+    const QString bundle = makeBundle();
+    useBundle(bundle);
+    const QString path = bundle + QStringLiteral("/GoogleTranslateAPILang.map");
+    const auto writeMap = [&](const QByteArray& text, const QDateTime& when) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    const QDateTime earlier = QDateTime::currentDateTimeUtc().addSecs(-60);
+    writeMap("ENGLISH en\nSPANISH es\n", earlier);
+    EXPECT_EQ(GoogleTranslateAPI().langdic().value(QStringLiteral("SPANISH")), QStringLiteral("es"));
+    // Same size, a later date: the file is read again.
+    writeMap("ENGLISH en\nSPANISH ES\n", earlier.addSecs(30));
+    EXPECT_EQ(GoogleTranslateAPI().langdic().value(QStringLiteral("SPANISH")), QStringLiteral("ES"));
+    answerWith(reply(200, serviceReply(QStringLiteral("hola"))));
+    send(QStringLiteral("hi"));
+    ASSERT_EQ(server->requests().size(), 1);
+    EXPECT_EQ(server->requests().first().body, "key=k3yABC123&source=en&target=ES&q=hi");
+    // A map that is gone reads as empty again, and one put back is read.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(GoogleTranslateAPI().langdic().isEmpty());
+    writeMap("ENGLISH en\n", earlier);
+    EXPECT_EQ(GoogleTranslateAPI().langdic().size(), 1);
+}
+
 TEST_F(GoogleTranslateAPITest, CarriageReturnsOfTheMapGoIntoTheBodyUnencoded)
 {
     useMap(fixture(QStringLiteral("translate-crlf.map")));

@@ -191,3 +191,42 @@ TEST_F(SynthesizerTest, ADestroyedDelegateIsForgotten)
     synthesizer.speakText(QStringLiteral("Nobody listens"), &english);
     ASSERT_TRUE(waitUntil([&] { return !synthesizer.synthesizer()->isSpeaking(); }));
 }
+
+// Rendering waits for playing when it runs ahead: a text of several pieces still plays to its end, and
+// stopping, another synthesizer or the synthesizer going away while the rendering waits do not hang.
+TEST_F(SynthesizerTest, AnUtteranceLongerThanTheRenderingLeadStreamsAndStops)
+{
+    UserDefaults::standard().setObject(QStringLiteral("TTSSpeed"), 0.5); // the fastest pace
+    QString longText;
+    for (int i = 0; i < 6; ++i)
+        longText += QStringLiteral("This sentence is here to make the utterance longer. ");
+    synthesizer.speakText(longText, &english); // two pieces, each longer than the lead
+    ASSERT_TRUE(waitUntil([&] { return delegate.endedAt >= 0; }, 60000));
+    EXPECT_EQ(delegate.events,
+              (QStringList{QStringLiteral("start:") + longText, QStringLiteral("finish:") + longText}));
+    EXPECT_GT(delegate.endedAt - delegate.startedAt, static_cast<qint64>(2 * SpeechSynthesizer::kQueuedSeconds * 1000));
+
+    delegate.events.clear();
+    synthesizer.speakText(longText, &english);
+    ASSERT_TRUE(waitUntil([&] { return !delegate.events.isEmpty(); }));
+    QTest::qWait(300); // the rendering is ahead by now, waiting for the playing
+    KLSynthesizer other;
+    RecordingDelegate otherDelegate;
+    other.setDelegate(&otherDelegate);
+    other.speakText(QStringLiteral("Hi"), &english); // speaks meanwhile, not after the long text
+    ASSERT_TRUE(waitUntil([&] { return otherDelegate.events.size() == 2; }, 5000));
+    QElapsedTimer stopping;
+    stopping.start();
+    synthesizer.speakText(QStringLiteral("anything"), &english); // a call while speaking stops
+    EXPECT_EQ(delegate.events.last(), QStringLiteral("cancel:") + longText);
+    synthesizer.speakText(QStringLiteral("Again"), &english);
+    EXPECT_LT(stopping.elapsed(), 2000);
+    ASSERT_TRUE(waitUntil([&] { return delegate.events.last() == QStringLiteral("finish:Again"); }));
+
+    auto* leaving = new KLSynthesizer();
+    leaving->speakText(longText, &english);
+    QTest::qWait(300);
+    stopping.restart();
+    delete leaving;
+    EXPECT_LT(stopping.elapsed(), 2000);
+}
