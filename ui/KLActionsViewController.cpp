@@ -20,17 +20,7 @@ void KLActionsViewController::registerClass()
 
 void KLActionsViewController::awakeFromNib()
 {
-    if (!view())
-        return;
-    for (QAbstractButton* button : view()->findChildren<QAbstractButton*>()) {
-        if (button->objectName() == QLatin1String("btnClose")) {
-            connect(button, &QAbstractButton::clicked, this, [this] { closePresentedScene(this); });
-            continue;
-        }
-        const QVariant action = button->property("action");
-        if (action.isValid())
-            connect(button, &QAbstractButton::clicked, this, [this, a = action.toInt()] { answer(a); });
-    }
+    connectAnswerButtons(this, "action", [this](int code) { answer(code); });
 }
 
 void KLActionsViewController::setEnableSpeakButton(bool enabled)

@@ -3,8 +3,6 @@
 #include "platform/ui/Storyboard.h"
 #include "ui/SceneClosing.h"
 
-#include <QAbstractButton>
-
 void KLRatingViewController::registerClass()
 {
     Storyboard::registerViewControllerClass(QStringLiteral("KLRatingViewController"),
@@ -13,17 +11,7 @@ void KLRatingViewController::registerClass()
 
 void KLRatingViewController::awakeFromNib()
 {
-    if (!view())
-        return;
-    for (QAbstractButton* button : view()->findChildren<QAbstractButton*>()) {
-        if (button->objectName() == QLatin1String("btnClose")) {
-            connect(button, &QAbstractButton::clicked, this, [this] { closePresentedScene(this); });
-            continue;
-        }
-        const QVariant code = button->property("answer");
-        if (code.isValid())
-            connect(button, &QAbstractButton::clicked, this, [this, c = code.toInt()] { answer(c); });
-    }
+    connectAnswerButtons(this, "answer", [this](int code) { answer(code); });
 }
 
 void KLRatingViewController::answer(int code)
