@@ -141,14 +141,22 @@ void KLViewController::giftApp(QObject*)
         Sharing::openUrl(link);
 }
 
-void KLViewController::blurredSegueToPromotVC(QObject*)
+KLPromotionViewController* KLViewController::makePromotionScene()
 {
     auto* scene =
         qobject_cast<KLPromotionViewController*>(instantiateScene(nameOfStoryboard(), QStringLiteral("Promotion")));
     if (!scene)
-        return;
+        return nullptr;
     scene->setConversationScreen(this);
     scene->view()->setProperty("modalTransitionStyle", QStringLiteral("coverVertical"));
+    return scene;
+}
+
+void KLViewController::blurredSegueToPromotVC(QObject*)
+{
+    KLPromotionViewController* scene = makePromotionScene();
+    if (!scene)
+        return;
     const EditionTraits::Backdrop backdrop = EditionTraits::current().promotionBackdrop;
     BlurredModalPresentation presentation(QStringLiteral("Promotion"), this, scene);
     presentation.setBackingImageBlurRadius(backdrop.blurRadius);
@@ -160,12 +168,9 @@ void KLViewController::blurredSegueToPromotVC(QObject*)
 
 void KLViewController::segueToPromotVCforIpad(QObject* sender)
 {
-    auto* scene =
-        qobject_cast<KLPromotionViewController*>(instantiateScene(nameOfStoryboard(), QStringLiteral("Promotion")));
+    KLPromotionViewController* scene = makePromotionScene();
     if (!scene)
         return;
-    scene->setConversationScreen(this);
-    scene->view()->setProperty("modalTransitionStyle", QStringLiteral("coverVertical"));
     QWidget* anchor = m_btnSettings;
     if (sender) {
         if (auto* widget = qobject_cast<QWidget*>(sender))

@@ -28,6 +28,7 @@
 
 class KLConfigurator;
 class KLLanguage;
+class KLPromotionViewController;
 class QMessageBox;
 
 // A plain getter and setter for an outlet held as a QPointer (absent once the widget is gone).
@@ -148,6 +149,8 @@ public:
     void giftApp(QObject* sender);
     void blurredSegueToPromotVC(QObject* sender);
     void segueToPromotVCforIpad(QObject* sender);
+    // The promotion scene, made for this screen; null when the storyboard lacks it.
+    KLPromotionViewController* makePromotionScene();
     void segueToPromoViewController(QObject* sender);
     void unwindFromViewController(QObject* segue);
     QString nameOfStoryboard() const;
