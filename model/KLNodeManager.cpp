@@ -8,18 +8,13 @@
 #include "model/NodeContext.h"
 #include "platform/Log.h"
 #include "platform/ObjectStore.h"
+#include "platform/SharedInstance.h"
 
 #include <QFileInfo>
 #include <memory>
 
 namespace {
 constinit KLNodeObserverSource observerSource = nullptr;
-
-std::unique_ptr<KLNodeManager>& instance()
-{
-    static std::unique_ptr<KLNodeManager> manager;
-    return manager;
-}
 
 bool savesWhenTranslated() { return EditionTraits::current().pairSaving == EditionTraits::PairSaving::WhenTranslated; }
 bool savesWhenSourceChanges()
@@ -35,7 +30,7 @@ QString coreNameOf(const KLLanguage* language) { return language ? language->cor
 
 KLNodeManager* KLNodeManager::sharedInstance()
 {
-    auto& manager = instance();
+    auto& manager = SharedInstance<KLNodeManager>::holder();
     if (!manager) {
         manager.reset(new KLNodeManager());
         // The first pair is chosen once the instance exists: its observers may reach back to it.
@@ -51,13 +46,13 @@ KLNodeManager* KLNodeManager::sharedInstance()
     return manager.get();
 }
 
-void KLNodeManager::resetForTesting() { instance().reset(); }
+void KLNodeManager::resetForTesting() { SharedInstance<KLNodeManager>::reset(); }
 
 KLNodeManager::KLNodeManager()
     : m_configurator(KLConfigurator::sharedInstance()),
       m_linguist(KLLinguist::sharedInstance())
 {
-    m_persistenceMethod = EditionTraits::current().insertsNewPairsIntoStore ? 1 : 4;
+    m_persistenceMethod = EditionTraits::current().insertsNewPairsIntoStore ? InsertedIntoStore : KeptInMemory;
     openStack();
 }
 
@@ -107,7 +102,7 @@ void KLNodeManager::createNewNode()
     saveCurrentNode();
     if (m_node)
         deleteNodeObserving();
-    replaceNode(m_persistenceMethod == 1 ? m_context->insertNewNode() : new KLNode(nullptr, this));
+    replaceNode(m_persistenceMethod == InsertedIntoStore ? m_context->insertNewNode() : new KLNode(nullptr, this));
     m_node->setText1(QString(""));
     m_node->setText2(QString(""));
     KLLanguage* l1 = m_linguist->l1();
@@ -134,7 +129,7 @@ void KLNodeManager::updateNodeWithText1(const std::optional<QString>& text1, con
     if (replacing) {
         saveCurrentNode();
         deleteNodeObserving();
-        m_persistenceMethod = 1;
+        m_persistenceMethod = InsertedIntoStore;
         replaceNode(m_context->insertNewNode());
         const QDateTime now = QDateTime::currentDateTimeUtc();
         m_node->setCreationDate(now);
@@ -169,7 +164,7 @@ void KLNodeManager::saveCurrentNode()
         skip = isEmptyText(m_node->text1()) || isEmptyText(m_node->text2());
     else if (savesWhenSourceChanges())
         skip = isEmptyText(m_node->text1());
-    if (m_persistenceMethod != 1) {
+    if (m_persistenceMethod != InsertedIntoStore) {
         for (const KLNode* listed : nodes()) {
             if (node(listed, m_node)) {
                 if (!skip) {
@@ -187,7 +182,7 @@ void KLNodeManager::saveCurrentNode()
 
 void KLNodeManager::saveNodes()
 {
-    if (m_persistenceMethod != 1)
+    if (m_persistenceMethod != InsertedIntoStore)
         return;
     QString error;
     if (!m_context->save(&error))
@@ -246,8 +241,9 @@ QList<KLMessage> KLNodeManager::messages()
     const KLLanguage* current = m_linguist->l1();
     for (const KLNode* pair : history) {
         const bool sourceIsLanguage1 = pair->l1() == current;
-        bubbles.append(KLMessage(pair->text1(), sourceIsLanguage1 ? 1 : 0));
-        bubbles.append(KLMessage(pair->text2(), sourceIsLanguage1 ? 0 : 1));
+        using Author = KLMessage::AuthorType;
+        bubbles.append(KLMessage(pair->text1(), sourceIsLanguage1 ? Author::CurrentLanguage1 : Author::OtherLanguage));
+        bubbles.append(KLMessage(pair->text2(), sourceIsLanguage1 ? Author::OtherLanguage : Author::CurrentLanguage1));
     }
     return bubbles;
 }

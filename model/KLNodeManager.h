@@ -51,7 +51,12 @@ public:
     QList<KLMessage> messages();
 
     // 1: new pairs are inserted into the store's context and saves write it; 4: pairs live in memory only.
-    int persistenceMethod() const { return m_persistenceMethod; }
+    // How pairs are held; the numbers are the ones the design gives.
+    enum PersistenceMethod : int {
+        InsertedIntoStore = 1, // every new pair goes into the store's context; a save writes the context
+        KeptInMemory = 4,      // new pairs belong to no context; a save writes nothing
+    };
+    PersistenceMethod persistenceMethod() const { return m_persistenceMethod; }
     NodeContext* managedObjectContext() const { return m_context; }
     // The folder of the store file.
     static QString applicationDocumentsDirectory();
@@ -66,5 +71,5 @@ private:
     NodeContext* m_context = nullptr;
     KLNode* m_node = nullptr;
     bool m_shouldCreateNewNode = false;
-    int m_persistenceMethod = 4;
+    PersistenceMethod m_persistenceMethod = KeptInMemory;
 };

@@ -115,11 +115,6 @@ QHash<QString, QString> GoogleTranslateAPI::parseLanguageMap(const QString& text
     return map;
 }
 
-GoogleTranslateAPIDelegate* GoogleTranslateAPI::delegate() const
-{
-    return (m_delegateIsObject && !m_delegateObject) ? nullptr : m_delegate;
-}
-
 QString GoogleTranslateAPI::percentEncodeString(const QString& string)
 {
     // Qt keeps exactly the unreserved characters (letters, digits, - . _ ~) and writes upper-case hex.
@@ -199,9 +194,7 @@ bool GoogleTranslateAPI::translate(const std::optional<QString>& text, const std
         request.setSslConfiguration(*sslConfigurationForTesting());
 
     m_responsebodydata.clear();
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
+    m_delegate.set(delegate);
 
     QNetworkReply* reply = networkAccessManager()->post(request, body);
     reply->setParent(this);

@@ -2,17 +2,12 @@
 
 #include "config/KLConfigurator.h"
 #include "model/KLLanguage.h"
+#include "platform/SharedInstance.h"
 
 #include <iterator>
 #include <memory>
 
 namespace {
-std::unique_ptr<KLTranslator>& instance()
-{
-    static std::unique_ptr<KLTranslator> translator;
-    return translator;
-}
-
 // The translator is the current pair's observer wherever it is linked in: the node manager registers the
 // shared instance (creating it) on each current pair.
 const bool observesThePair =
@@ -40,28 +35,14 @@ std::optional<QString> simpleName(const KLLanguage* language)
 
 KLTranslator* KLTranslator::sharedInstance()
 {
-    if (!instance())
-        instance().reset(new KLTranslator());
-    return instance().get();
+    return SharedInstance<KLTranslator>::get([] { return new KLTranslator(); });
 }
 
-void KLTranslator::resetForTesting() { instance().reset(); }
+void KLTranslator::resetForTesting() { SharedInstance<KLTranslator>::reset(); }
 
 KLTranslator::KLTranslator() : m_configurator(KLConfigurator::sharedInstance())
 {
     m_key = m_configurator->valueForKey(QStringLiteral("GoogleTranslateAPIKey"));
-}
-
-KLTranslatorDelegate* KLTranslator::delegate() const
-{
-    return (m_delegateIsObject && !m_delegateObject) ? nullptr : m_delegate;
-}
-
-void KLTranslator::setDelegate(KLTranslatorDelegate* delegate)
-{
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
 }
 
 QString KLTranslator::decodedAPIKey(const QString& codedKey)

@@ -26,7 +26,8 @@ void KLViewController::txtL1TapRecognized() { segueToEditingView(nullptr); }
 
 void KLViewController::prepareEditingScene(StoryboardSegue& segue, QObject* sender)
 {
-    if (sceneTag() != 1 || EditionTraits::current().editingSceneSide != EditionTraits::EditingSceneSide::HandedOver)
+    if (sceneTag() != MainScene
+        || EditionTraits::current().editingSceneSide != EditionTraits::EditingSceneSide::HandedOver)
         return;
     m_activeTextView = Outlets::tag(sender) == 1 ? m_txtL1 : m_txtL2;
     // The editing scene reads only the tag of this view during its set-up.

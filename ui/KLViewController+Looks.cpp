@@ -76,7 +76,8 @@ void KLViewController::setImage(const QString& name, QAbstractButton* button, bo
 KLViewController::StatusBarStyle KLViewController::preferredStatusBarStyle() const
 {
     const EditionTraits& edition = EditionTraits::current();
-    const bool light = sceneTag() == 2 ? edition.lightStatusBarOnEditingScene : edition.lightStatusBarOnMainScene;
+    const bool light =
+        sceneTag() == EditingScene ? edition.lightStatusBarOnEditingScene : edition.lightStatusBarOnMainScene;
     return light ? StatusBarStyle::LightContent : StatusBarStyle::Default;
 }
 

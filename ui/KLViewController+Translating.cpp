@@ -7,6 +7,7 @@
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
+#include "model/TextCleaning.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "platform/outside/RatingPrompt.h"
@@ -196,7 +197,7 @@ void KLViewController::done(QObject* sender)
         if (senderTag != 1)
             break;
         if (m_txtL1)
-            m_txtL1->setPlainText(trimmingBlanksAndTabs(m_txtL1->toPlainText()));
+            m_txtL1->setPlainText(TextCleaning::trimmingBlanksAndTabs(m_txtL1->toPlainText()));
         if (m_nodeManager)
             m_nodeManager->updateNodeWithText1(textOf(m_txtL1), textOf(m_txtL2));
         break;
@@ -204,7 +205,7 @@ void KLViewController::done(QObject* sender)
         if (senderTag != 1)
             break;
         if (m_txtL1)
-            m_txtL1->setPlainText(trimmingBlanksAndTabs(m_txtL1->toPlainText()));
+            m_txtL1->setPlainText(TextCleaning::trimmingBlanksAndTabs(m_txtL1->toPlainText()));
         if (m_nodeManager && m_nodeManager->node())
             m_nodeManager->updateNodeWithText1(textOf(m_txtL1), m_nodeManager->node()->text2());
         break;
@@ -213,7 +214,7 @@ void KLViewController::done(QObject* sender)
     }
     if (edition.startsFreshPairAfterEditing)
         prepareForNewNode(sender);
-    if (edition.flipsBetweenSides() && sceneTag() == 2 && m_observesLinguist && m_linguist) {
+    if (edition.flipsBetweenSides() && sceneTag() == EditingScene && m_observesLinguist && m_linguist) {
         m_linguist->removeObserversOwnedBy(this);
         m_observesLinguist = false;
     }
@@ -278,7 +279,7 @@ void KLViewController::endTranslationWithAnimation()
 void KLViewController::switchToL1()
 {
     if (m_nodeManager && m_nodeManager->node())
-        m_nodeManager->node()->setActiveComponent(1);
+        m_nodeManager->node()->setActiveComponent(KLNode::Component1);
     if (!EditionTraits::current().flipsBetweenSides())
         return;
     m_activeTextView = m_txtL1;
@@ -301,7 +302,7 @@ void KLViewController::switchToL1()
 void KLViewController::switchToL2()
 {
     if (m_nodeManager && m_nodeManager->node())
-        m_nodeManager->node()->setActiveComponent(2);
+        m_nodeManager->node()->setActiveComponent(KLNode::Component2);
     switch (EditionTraits::current().translationDisplay) {
     case EditionTraits::TranslationDisplay::FlipBetweenSides: {
         if (m_languageSwitcher) {
