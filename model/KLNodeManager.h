@@ -16,8 +16,8 @@ class NodeContext;
 // Keeps the conversation: the current translation pair, the edition's rules for when pairs are written to the
 // history store, and the history itself as pairs and as chat bubbles. One per process.
 //
-// Translation-saving editions (HN, ZE, DM, QX, WF) save a pair when its translation is set and only with both
-// texts; source-saving editions (JW, YD, PY, GZ) save when the source text is set and only with a source text.
+// The edition's `pairSaving` trait: saving when translated writes a pair when its translation is set and only with
+// both texts; saving when the source changes writes it when the source text is set and only with a source text.
 class KLNodeManager : public QObject {
     Q_OBJECT
 public:
