@@ -1,8 +1,10 @@
+#include "app/FirstFrameQuit.h"
 #include "app/KLAppDelegate.h"
 #include "app/RootWindow.h"
 #include "config/KLConfigurator.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
+#include "platform/UserDefaults.h"
 #include "platform/speech/DictationInput.h"
 
 #include <QApplication>
@@ -18,6 +20,22 @@ void nameTheApplication()
     QCoreApplication::setOrganizationName(QStringLiteral("Dragoman"));
     QCoreApplication::setApplicationName(QStringLiteral("Dragoman"));
     QCoreApplication::setApplicationVersion(Bundle::main().shortVersion());
+}
+
+// Where the service keys go: the settings file and the environment variables that override it.
+QString serviceKeysHelp()
+{
+    return QStringLiteral(
+               "Voice and text translation.\n"
+               "\n"
+               "Service keys and hosts are read from the environment, then from the settings file\n"
+               "  %1\n"
+               "  DRAGOMAN_GOOGLETRANSLATEAPIKEY       translation service key (setting GoogleTranslateAPIKey)\n"
+               "  DRAGOMAN_SPEECHKITID, DRAGOMAN_SPEECHAPPKEY\n"
+               "                                       speech service id and key (SpeechKitID, SpeechAppKey)\n"
+               "Settings such as GoogleTranslateAPIBaseURL and SpeechServiceHost point the services\n"
+               "elsewhere; the README lists them.")
+        .arg(UserDefaults::standard().filePath());
 }
 
 bool wantsOnlyInformation(int argc, char* argv[])
@@ -38,7 +56,7 @@ int main(int argc, char* argv[])
     nameTheApplication();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Voice and text translation."));
+    parser.setApplicationDescription(serviceKeysHelp());
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption idiomOption(QStringLiteral("idiom"),
@@ -50,6 +68,10 @@ int main(int argc, char* argv[])
         QStringLiteral("Dictate from a 16 kHz mono 16-bit WAV file instead of the microphone."),
         QStringLiteral("file.wav"));
     parser.addOption(dictationOption);
+    const QCommandLineOption firstFrameOption(
+        QStringLiteral("quit-after-first-frame"),
+        QStringLiteral("Quit once the window has been painted (start-up checks)."));
+    parser.addOption(firstFrameOption);
     parser.process(*app);
     if (parser.isSet(idiomOption) && !Device::setIdiomFromName(parser.value(idiomOption))) {
         std::fprintf(stderr, "--idiom takes phone or pad\n");
@@ -71,6 +93,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(KLConfigurator::sharedInstance()->localize(QStringLiteral("AppName")));
 
     delegate.window = makeRootWindow();
+    if (parser.isSet(firstFrameOption))
+        quitAfterFirstFrame();
     delegate.window->show();
     return QApplication::exec();
 }

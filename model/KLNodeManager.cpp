@@ -200,6 +200,7 @@ void KLNodeManager::startNodeObserving()
     KLNodeObserver* observer = nodeObserver();
     if (!observer)
         return;
+    m_registeredObserver = observer->observingObject();
     for (const char* key : {"text1", "text2", "codeL1", "codeL2"})
         m_node->addObserver(QLatin1String(key), observer->observingObject(),
                             [observer](const QString& k, const QVariant& o, const QVariant& n) {
@@ -212,9 +213,10 @@ void KLNodeManager::deleteNodeObserving()
     if (!m_node)
         return;
     m_node->removeObserversOwnedBy(this);
-    // The observer may have been replaced since; its observations go with whichever instance made them.
-    if (KLNodeObserver* observer = nodeObserver())
-        m_node->removeObserversOwnedBy(observer->observingObject());
+    // Only the observer that registered is removed: asking for the shared translator here would make a new one
+    // at exit, after its holder is gone.
+    m_node->removeObserversOwnedBy(m_registeredObserver);
+    m_registeredObserver = nullptr;
 }
 
 void KLNodeManager::observeValueForKeyPath(const QString& keyPath, const QVariant&, const QVariant&)

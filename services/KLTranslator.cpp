@@ -2,8 +2,10 @@
 
 #include "config/KLConfigurator.h"
 #include "model/KLLanguage.h"
+#include "platform/Log.h"
 #include "platform/SharedInstance.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -43,6 +45,7 @@ void KLTranslator::resetForTesting() { SharedInstance<KLTranslator>::reset(); }
 KLTranslator::KLTranslator() : m_configurator(KLConfigurator::sharedInstance())
 {
     m_key = m_configurator->valueForKey(QStringLiteral("GoogleTranslateAPIKey"));
+    qCDebug(lcServices) << "translator made"; // one per process: the start-up and shut-down check counts them
 }
 
 QString KLTranslator::decodedAPIKey(const QString& codedKey)
@@ -59,17 +62,23 @@ void KLTranslator::translate(const std::optional<QString>& text, const KLLanguag
     // The request object deletes itself once it has reported; nothing here holds on to it.
     auto* request = new GoogleTranslateAPI();
     request->setAPI_key(decodedAPIKey(m_key));
-    request->translate(text, simpleName(language1), simpleName(language2), this);
+    m_lastRequest = Request{text, language1, language2};
+    // Counted before sending: a request between equal languages reports before translate() returns.
+    ++m_requestsOut;
+    if (!request->translate(text, simpleName(language1), simpleName(language2), this))
+        --m_requestsOut;
 }
 
 void KLTranslator::translateDidFinished(GoogleTranslateAPI*, const std::optional<QString>& text)
 {
+    m_requestsOut = std::max(0, m_requestsOut - 1);
     if (KLTranslatorDelegate* target = delegate())
         target->translator(this, text);
 }
 
 void KLTranslator::translate(GoogleTranslateAPI*, const GoogleTranslateAPIError& error)
 {
+    m_requestsOut = std::max(0, m_requestsOut - 1);
     if (KLTranslatorDelegate* target = delegate())
         target->translator(this, error);
 }

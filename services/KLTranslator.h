@@ -42,6 +42,18 @@ public:
     bool canPerformTranslation() const { return m_canPerformTranslation; }
     void setCanPerformTranslation(bool value) { m_canPerformTranslation = value; }
 
+    // Whether a request has been sent and its outcome has not been reported yet.
+    bool isTranslating() const { return m_requestsOut > 0; }
+    // What the last request asked for; the languages are catalogue objects, compared by identity.
+    struct Request {
+        std::optional<QString> text;
+        const KLLanguage* from = nullptr;
+        const KLLanguage* to = nullptr;
+    };
+    const std::optional<Request>& lastRequest() const { return m_lastRequest; }
+    // Whether there is a key to send: a request without one can only be refused by the service.
+    bool hasKey() const { return !decodedAPIKey(m_key).trimmed().isEmpty(); }
+
     // The key as the configuration holds it: GoogleTranslateAPIKey from the environment, the settings or the
     // shipped resource, read once at creation.
     const QString& key() const { return m_key; }
@@ -66,4 +78,6 @@ private:
     QString m_key;
     KLConfigurator* m_configurator = nullptr;
     bool m_canPerformTranslation = true;
+    int m_requestsOut = 0;
+    std::optional<Request> m_lastRequest;
 };

@@ -1,10 +1,10 @@
 // Edition images, status-bar style, the fonts of editions YD and ZE, fades, the switcher's look on a pad,
 // right-to-left alignment and the colour theme of edition QX.
-#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/Edition.h"
 #include "config/EditionTraits.h"
+#include "config/Settings.h"
 #include "model/KLLanguage.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
@@ -30,7 +30,8 @@ void alignText(QTextEdit* view, Qt::Alignment alignment)
     if (!view)
         return;
     QTextOption option = view->document()->defaultTextOption();
-    option.setAlignment(alignment);
+    // Absolute: under a right-to-left direction a plain right alignment would be mirrored back to the left.
+    option.setAlignment(alignment | Qt::AlignAbsolute);
     option.setTextDirection(alignment & Qt::AlignRight ? Qt::RightToLeft : Qt::LeftToRight);
     view->document()->setDefaultTextOption(option);
 }
@@ -57,9 +58,10 @@ void KLViewController::setImage(const QString& name, QAbstractButton* button, bo
 {
     const QIcon image = imageNamed(name);
     const QString path = Images::path(Edition::code() + name);
-    auto assign = [button = QPointer<QAbstractButton>(button), image, path, inBackground] {
+    auto assign = [button = QPointer<QAbstractButton>(button), name, image, path, inBackground] {
         if (!button)
             return;
+        button->setProperty("imageName", name);
         if (inBackground) {
             button->setProperty("backgroundImage", path);
             button->setStyleSheet(path.isEmpty() ? QString() : QStringLiteral("border-image: url(%1);").arg(path));

@@ -1,9 +1,9 @@
 // Notices, alerts with the clear confirmation, the network flag and the button sound.
-#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/EditionTraits.h"
 #include "config/KLConfigurator.h"
+#include "config/Settings.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Log.h"

@@ -1,10 +1,10 @@
 // The full refresh of the controls from the current pair, the edition and the settings; captions at load.
-#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/Edition.h"
 #include "config/EditionTraits.h"
 #include "config/KLConfigurator.h"
+#include "config/Settings.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
@@ -55,8 +55,7 @@ void KLViewController::updateUI()
         updateFontAndSizeForTxtL1L2();
     if (edition.showsTextSizeButtons && m_viewTextSizeButtons)
         m_viewTextSizeButtons->show();
-    if (edition.enablesTranslateOnlyForChangedText && m_btnTranslate)
-        m_btnTranslate->setEnabled(m_translator && m_translator->canPerformTranslation());
+    refreshTranslateButton();
     if (edition.tintsWithChosenColor) {
         // The stored colour is a colour name ("#ff5050"); anything else gives the default theme colour.
         const QColor stored(Settings::get(Settings::color));
@@ -83,10 +82,13 @@ void KLViewController::updateUIFromNode()
 {
     const KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
     if (node) {
-        if (m_txtL1)
-            m_txtL1->setPlainText(node->text1().value_or(QString()));
-        if (m_txtL2)
-            m_txtL2->setPlainText(node->text2().value_or(QString()));
+        m_shownText1 = node->text1().value_or(QString());
+        m_shownText2 = node->text2().value_or(QString());
+        // A view that already shows the text keeps it, with its caret and its undo history.
+        if (m_txtL1 && m_txtL1->toPlainText() != m_shownText1)
+            m_txtL1->setPlainText(m_shownText1);
+        if (m_txtL2 && m_txtL2->toPlainText() != m_shownText2)
+            m_txtL2->setPlainText(m_shownText2);
     }
     refreshLanguageFlagsAndNames();
     handleSpeechButtonsVisibility();
