@@ -66,6 +66,12 @@ struct EditionTraits {
         double selectedRgb[3];
         QRect frame;
     };
+    // The backdrop of the promotion scene on a phone: the screen under it blurred, then tinted grey or white.
+    struct Backdrop {
+        double blurRadius;
+        double tintWhite;
+        double tintAlpha;
+    };
     // The fonts a user picks from by position (setting `textFont`), plain and bold.
     struct TextFontMenu {
         std::span<const char* const> regular;
@@ -134,6 +140,13 @@ struct EditionTraits {
     bool dismissingKeyboardStoresTranslation = true;
     bool ignoresTouchesOutsideText = false;
     bool savesPairsOnTouch = true;
+
+    // ---- text actions, sharing, rating and promotion
+    bool playsButtonSoundOnTextActions = true;
+    bool showsTextActionsInBubble = false;
+    // The app-sharing texts end with the store's short link.
+    bool appendsStoreLinkToSharingText = true;
+    Backdrop promotionBackdrop{15, 1.0, 0.15};
 
     // ---- notices and alerts
     NoticePlace showsNoticesIn = NoticePlace::None;

@@ -208,9 +208,6 @@ void KLViewController::recognizer(KLRecognizer*, const std::optional<QString>& r
             insertString(text, m_txtL1);
             qCInfo(lcUi) << "dictated text inserted into the source view,"
                          << (m_txtL1 ? m_txtL1->toPlainText().size() : 0) << "characters now";
-            // The pair takes the text when it is translated; the translate button must let the user ask.
-            if (m_btnTranslate && m_txtL1 && (!node || node->text1() != m_txtL1->toPlainText()))
-                m_btnTranslate->setEnabled(true);
             break;
         }
     }

@@ -47,7 +47,7 @@ TEST_F(ListeningTest, ADictationRunsItsCourseOnTheScreenPerEdition)
          {line("listen", connecting, "shown", ""), line("began", listening, "shown", "StopRecording"),
           line("finished", processing, "hidden", "StartRecording"), line("result", "", "hidden", "StartRecording")},
          "good morning",
-         "",
+         "good morning", // the pair follows the source view
          false,
          {}},
         {"ZE",
@@ -254,8 +254,8 @@ TEST_F(ListeningTest, ListenFollowsTheRecognizersStateAndTheNetwork)
     }
 }
 
-// In edition DM the dictated text waits in the source view for translation, and Translate can take it at once
-// even after the pair's last text was translated.
+// In edition DM the dictated text goes in at the caret of the source view, which the pair follows, and Translate
+// can take it at once even after the pair's last text was translated.
 TEST_F(ListeningTest, DMDictatesAtTheCaretAndTranslatesAtOnce)
 {
     useEditionWithSpeech(QStringLiteral("DM"));
@@ -274,7 +274,7 @@ TEST_F(ListeningTest, DMDictatesAtTheCaretAndTranslatesAtOnce)
     screen->txtL1()->setTextCursor(caret);
     ASSERT_TRUE(dictate(screen));
     EXPECT_EQ(screen->txtL1()->toPlainText(), QStringLiteral("Hello good morning world"));
-    EXPECT_EQ(text1(), QStringLiteral("Hello world")) << "the pair takes the text when it is translated";
+    EXPECT_EQ(text1(), QStringLiteral("Hello good morning world")) << "the pair follows the source view";
     ASSERT_TRUE(screen->btnTranslate()->isEnabled());
     screen->btnTranslate()->click();
     ASSERT_TRUE(service->waitForRequests(2));
