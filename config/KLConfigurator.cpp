@@ -4,17 +4,12 @@
 #include "platform/Bundle.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
+#include "platform/SharedInstance.h"
 
 #include <QRegularExpression>
 #include <memory>
 
 namespace {
-std::unique_ptr<KLConfigurator>& instance()
-{
-    static std::unique_ptr<KLConfigurator> configurator;
-    return configurator;
-}
-
 // Removed from the bundle identifier, every occurrence, in this order: two related firms' reverse-domain
 // prefixes, the maker's, then the edition suffix.
 const char* const kRemovedFromBundleID[] = {"com.verbalis.", "net.linguaport.", "org.dragoman.", ".desktop"};
@@ -32,13 +27,10 @@ const SettingKey<QString>* userSuppliedKey(const QString& key)
 
 KLConfigurator* KLConfigurator::sharedInstance()
 {
-    auto& configurator = instance();
-    if (!configurator)
-        configurator.reset(new KLConfigurator());
-    return configurator.get();
+    return SharedInstance<KLConfigurator>::get([] { return new KLConfigurator(); });
 }
 
-void KLConfigurator::resetForTesting() { instance().reset(); }
+void KLConfigurator::resetForTesting() { SharedInstance<KLConfigurator>::reset(); }
 
 KLConfigurator::KLConfigurator()
 {

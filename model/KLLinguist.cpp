@@ -8,6 +8,7 @@
 #include "platform/LanguageDetector.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
+#include "platform/SharedInstance.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -17,12 +18,6 @@ namespace {
 const QString kL1 = QStringLiteral("L1");
 const QString kL2 = QStringLiteral("L2");
 constexpr qsizetype kMaxRecentLanguages = 5;
-
-std::unique_ptr<KLLinguist>& instance()
-{
-    static std::unique_ptr<KLLinguist> linguist;
-    return linguist;
-}
 
 // The fields that observers may reach through "l1." and "l2.".
 const QStringList& languageFields()
@@ -73,7 +68,7 @@ void sortByKey(QList<KLLanguage*>& languages, const QStringList& keys, const QCo
 
 KLLinguist* KLLinguist::sharedInstance()
 {
-    auto& linguist = instance();
+    auto& linguist = SharedInstance<KLLinguist>::holder();
     if (!linguist) {
         linguist.reset(new KLLinguist());
         // Reading the saved pair may need the instance itself (locale match through the catalogue lists).
@@ -88,7 +83,7 @@ KLLinguist* KLLinguist::sharedInstance()
 
 void KLLinguist::resetForTesting()
 {
-    instance().reset();
+    SharedInstance<KLLinguist>::reset();
     DesktopLanguage::setPreferredLanguagesForTesting({});
 }
 

@@ -2,9 +2,12 @@
 #include <QString>
 #include <optional>
 
-// One bubble of the conversation: a text and its side (1: written in the current language 1, 0: the other).
+// One bubble of the conversation: a text and its side.
 class KLMessage {
 public:
+    // The bubble's side; the cell lays type 0 against the right edge, type 1 against the left.
+    enum AuthorType : int { OtherLanguage = 0, CurrentLanguage1 = 1 };
+
     KLMessage(std::optional<QString> message, int authorType) : m_message(std::move(message)), m_authorType(authorType)
     {}
 

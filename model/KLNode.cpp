@@ -92,9 +92,9 @@ KLLanguage* KLNode::l1() const { return KLLinguist::sharedInstance()->languageFo
 
 KLLanguage* KLNode::l2() const { return KLLinguist::sharedInstance()->languageForCode(codeL2()); }
 
-std::optional<QString> KLNode::activeText() const { return m_activeComponent == 1 ? text1() : text2(); }
+std::optional<QString> KLNode::activeText() const { return m_activeComponent == Component1 ? text1() : text2(); }
 
-KLLanguage* KLNode::activeLanguage() const { return m_activeComponent == 1 ? l1() : l2(); }
+KLLanguage* KLNode::activeLanguage() const { return m_activeComponent == Component1 ? l1() : l2(); }
 
 void KLNode::swapContent()
 {

@@ -39,6 +39,8 @@ public:
     void setIsFavorite(bool favorite);
 
     // In memory only: 1 means language 1, any other value language 2. 0 on a pair read from the store.
+    // The side the user works on; 0 until one is chosen.
+    enum Component : int { NoComponent = 0, Component1 = 1, Component2 = 2 };
     int activeComponent() const { return m_activeComponent; }
     void setActiveComponent(int component);
 
@@ -61,6 +63,6 @@ private:
 
     NodeContext* m_context = nullptr;
     NodeRecord m_record;
-    int m_activeComponent = 0;
+    int m_activeComponent = NoComponent;
     quint64 m_seq = 0; // set by the context for a pair inserted into it
 };

@@ -8,6 +8,7 @@
 #include "model/NodeContext.h"
 #include "platform/Log.h"
 #include "platform/ObjectStore.h"
+#include "platform/SharedInstance.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -15,12 +16,6 @@
 
 namespace {
 constinit KLNodeObserverSource observerSource = nullptr;
-
-std::unique_ptr<KLNodeManager>& instance()
-{
-    static std::unique_ptr<KLNodeManager> manager;
-    return manager;
-}
 
 bool savesWhenTranslated() { return EditionTraits::current().pairSaving == EditionTraits::PairSaving::WhenTranslated; }
 bool savesWhenSourceChanges()
@@ -36,7 +31,7 @@ QString coreNameOf(const KLLanguage* language) { return language ? language->cor
 
 KLNodeManager* KLNodeManager::sharedInstance()
 {
-    auto& manager = instance();
+    auto& manager = SharedInstance<KLNodeManager>::holder();
     if (!manager) {
         manager.reset(new KLNodeManager());
         // The first pair is chosen once the instance exists: its observers may reach back to it.
@@ -51,13 +46,13 @@ KLNodeManager* KLNodeManager::sharedInstance()
     return manager.get();
 }
 
-void KLNodeManager::resetForTesting() { instance().reset(); }
+void KLNodeManager::resetForTesting() { SharedInstance<KLNodeManager>::reset(); }
 
 KLNodeManager::KLNodeManager()
     : m_configurator(KLConfigurator::sharedInstance()),
       m_linguist(KLLinguist::sharedInstance())
 {
-    m_persistenceMethod = EditionTraits::current().insertsNewPairsIntoStore ? 1 : 4;
+    m_persistenceMethod = EditionTraits::current().insertsNewPairsIntoStore ? InsertedIntoStore : KeptInMemory;
     openStack();
 }
 
@@ -137,7 +132,7 @@ void KLNodeManager::createNewNode()
     saveCurrentNode();
     if (m_node)
         deleteNodeObserving();
-    replaceNode(m_persistenceMethod == 1 ? m_context->insertNewNode() : new KLNode(nullptr, this));
+    replaceNode(m_persistenceMethod == InsertedIntoStore ? m_context->insertNewNode() : new KLNode(nullptr, this));
     m_node->setText1(QString(""));
     m_node->setText2(QString(""));
     KLLanguage* l1 = m_linguist->l1();
@@ -164,7 +159,7 @@ void KLNodeManager::updateNodeWithText1(const std::optional<QString>& text1, con
     if (replacing) {
         saveCurrentNode();
         deleteNodeObserving();
-        m_persistenceMethod = 1;
+        m_persistenceMethod = InsertedIntoStore;
         replaceNode(m_context->insertNewNode());
         const QDateTime now = QDateTime::currentDateTimeUtc();
         m_node->setCreationDate(now);
@@ -199,7 +194,7 @@ void KLNodeManager::saveCurrentNode()
         skip = isEmptyText(m_node->text1()) || isEmptyText(m_node->text2());
     else if (savesWhenSourceChanges())
         skip = isEmptyText(m_node->text1());
-    if (m_persistenceMethod != 1 && !skip && hasListedDuplicate()) {
+    if (m_persistenceMethod != InsertedIntoStore && !skip && hasListedDuplicate()) {
         m_node->setUpdateDate(QDateTime::currentDateTimeUtc());
         saveNodes();
         return;
@@ -226,7 +221,7 @@ bool KLNodeManager::hasListedDuplicate()
 
 void KLNodeManager::saveNodes()
 {
-    if (m_persistenceMethod != 1)
+    if (m_persistenceMethod != InsertedIntoStore)
         return;
     QString error;
     if (!m_context->save(&error))
@@ -289,12 +284,12 @@ std::optional<KLMessage> KLNodeManager::messageAt(int row)
         logFetchError(error);
         return std::nullopt;
     }
-    // The side of a bubble: 1 when its text is in the current language 1.
     const KLLanguage* source = m_linguist->languageForCode(pair->codeL1.value_or(QString()));
     const bool sourceIsLanguage1 = source == m_linguist->l1();
+    using Author = KLMessage::AuthorType;
     if (row % 2 == 0)
-        return KLMessage(pair->text1, sourceIsLanguage1 ? 1 : 0);
-    return KLMessage(pair->text2, sourceIsLanguage1 ? 0 : 1);
+        return KLMessage(pair->text1, sourceIsLanguage1 ? Author::CurrentLanguage1 : Author::OtherLanguage);
+    return KLMessage(pair->text2, sourceIsLanguage1 ? Author::OtherLanguage : Author::CurrentLanguage1);
 }
 
 QList<KLMessage> KLNodeManager::messages()

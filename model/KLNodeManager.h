@@ -16,8 +16,8 @@ class NodeContext;
 // Keeps the conversation: the current translation pair, the edition's rules for when pairs are written to the
 // history store, and the history itself as pairs and as chat bubbles. One per process.
 //
-// Translation-saving editions (HN, ZE, DM, QX, WF) save a pair when its translation is set and only with both
-// texts; source-saving editions (JW, YD, PY, GZ) save when the source text is set and only with a source text.
+// The edition's `pairSaving` trait: saving when translated writes a pair when its translation is set and only with
+// both texts; saving when the source changes writes it when the source text is set and only with a source text.
 class KLNodeManager : public QObject {
     Q_OBJECT
 public:
@@ -56,7 +56,12 @@ public:
     QList<KLMessage> messages();
 
     // 1: new pairs are inserted into the store's context and saves write it; 4: pairs live in memory only.
-    int persistenceMethod() const { return m_persistenceMethod; }
+    // How pairs are held; the numbers are the ones the design gives.
+    enum PersistenceMethod : int {
+        InsertedIntoStore = 1, // every new pair goes into the store's context; a save writes the context
+        KeptInMemory = 4,      // new pairs belong to no context; a save writes nothing
+    };
+    PersistenceMethod persistenceMethod() const { return m_persistenceMethod; }
     NodeContext* managedObjectContext() const { return m_context; }
     // The folder of the store file.
     static QString applicationDocumentsDirectory();
@@ -77,5 +82,5 @@ private:
     // The observer (the translator) whose observations of the pair were registered here; only compared, never called.
     const QObject* m_registeredObserver = nullptr;
     bool m_shouldCreateNewNode = false;
-    int m_persistenceMethod = 4;
+    PersistenceMethod m_persistenceMethod = KeptInMemory;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
+#include "platform/SharedInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,12 +12,6 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<Bundle>& instance()
-{
-    static std::unique_ptr<Bundle> bundle;
-    return bundle;
-}
-
 QString defaultResourcePath()
 {
     const QByteArray env = qgetenv("DRAGOMAN_RESOURCES");
@@ -47,7 +42,7 @@ Bundle::Bundle(QString resourcePath) : m_resourcePath(std::move(resourcePath)) {
 
 Bundle& Bundle::main()
 {
-    auto& bundle = instance();
+    auto& bundle = SharedInstance<Bundle>::holder();
     if (!bundle)
         bundle.reset(new Bundle(defaultResourcePath()));
     return *bundle;
@@ -55,8 +50,9 @@ Bundle& Bundle::main()
 
 void Bundle::resetForTesting(const QString& resourcePath, const QStringList& languages)
 {
-    instance().reset(new Bundle(resourcePath));
-    instance()->m_languagesOverride = languages;
+    auto& bundle = SharedInstance<Bundle>::holder();
+    bundle.reset(new Bundle(resourcePath));
+    bundle->m_languagesOverride = languages;
 }
 
 QString Bundle::pathForResource(const QString& name, const QString& type, const QString& subdirectory) const

@@ -1,17 +1,12 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/Log.h"
+#include "platform/SharedInstance.h"
 
 #include <QCoreApplication>
 #include <QSet>
 
 namespace {
-std::unique_ptr<UserDefaults>& instance()
-{
-    static std::unique_ptr<UserDefaults> defaults;
-    return defaults;
-}
-
 // INI files keep scalars as text: a value reads as the wanted type only when its text says so.
 std::optional<bool> toBool(const QVariant& v)
 {
@@ -71,7 +66,7 @@ UserDefaults::UserDefaults(std::unique_ptr<QSettings> settings) : m_settings(std
 
 UserDefaults& UserDefaults::standard()
 {
-    auto& defaults = instance();
+    auto& defaults = SharedInstance<UserDefaults>::holder();
     if (!defaults)
         defaults.reset(new UserDefaults(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                                                     QCoreApplication::organizationName(),
@@ -81,7 +76,8 @@ UserDefaults& UserDefaults::standard()
 
 void UserDefaults::resetForTesting(const QString& iniPath)
 {
-    instance().reset(new UserDefaults(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)));
+    SharedInstance<UserDefaults>::holder().reset(
+        new UserDefaults(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)));
 }
 
 QString UserDefaults::filePath() const { return m_settings->fileName(); }

@@ -97,11 +97,6 @@ QHash<QString, QString> GoogleTranslateAPI::parseLanguageMap(const QString& text
     return LanguageCodeMap::parse(text);
 }
 
-GoogleTranslateAPIDelegate* GoogleTranslateAPI::delegate() const
-{
-    return (m_delegateIsObject && !m_delegateObject) ? nullptr : m_delegate;
-}
-
 namespace {
 // Appends the UTF-8 bytes of `text` with every byte but letters, digits and - . _ ~ written as %XX.
 void appendPercentEncoded(QByteArray& out, QStringView text)
@@ -215,9 +210,7 @@ bool GoogleTranslateAPI::translate(const std::optional<QString>& text, const std
         request.setSslConfiguration(*sslConfigurationForTesting());
 
     m_responsebodydata.clear();
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
+    m_delegate.set(delegate);
 
     QNetworkReply* reply = networkAccessManager()->post(request, body);
     reply->setParent(this);

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/DelegateHolder.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QNetworkReply>
@@ -56,7 +58,7 @@ public:
 
     const QString& API_key() const { return m_apiKey; }
     void setAPI_key(const QString& key) { m_apiKey = key; }
-    GoogleTranslateAPIDelegate* delegate() const;
+    GoogleTranslateAPIDelegate* delegate() const { return m_delegate.get(); }
     // The request in flight; null before it is sent and once its outcome has been reported.
     QNetworkReply* connection() const { return m_connection; }
     // Simple language name (ENGLISH, CHINESE_SIMPLIFIED …) → the service's language code.
@@ -90,9 +92,7 @@ private:
     GoogleTranslateAPIError errorFromServiceReply(int status) const;
 
     QString m_apiKey;
-    GoogleTranslateAPIDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject; // set when the delegate is a QObject
-    bool m_delegateIsObject = false;
+    DelegateHolder<GoogleTranslateAPIDelegate> m_delegate;
     QPointer<QNetworkReply> m_connection;
     QByteArray m_responsebodydata;
     QHash<QString, QString> m_langdic;

@@ -6,6 +6,7 @@
 #include "model/KLLanguage.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
+#include "platform/SharedInstance.h"
 #include "platform/audio/WavFile.h"
 #include "platform/speech/DictationTransaction.h"
 #include "platform/speech/Earcon.h"
@@ -16,12 +17,6 @@
 #include <QUrl>
 
 namespace {
-std::unique_ptr<KLRecognizer>& instance()
-{
-    static std::unique_ptr<KLRecognizer> recognizer;
-    return recognizer;
-}
-
 std::shared_ptr<Earcon> makeEarcon(const QString& name)
 {
     const QString path = Bundle::main().pathForResource(name, QStringLiteral("wav"), QStringLiteral("sounds"));
@@ -33,13 +28,10 @@ std::shared_ptr<Earcon> makeEarcon(const QString& name)
 
 KLRecognizer* KLRecognizer::sharedInstance()
 {
-    auto& recognizer = instance();
-    if (!recognizer)
-        recognizer.reset(new KLRecognizer());
-    return recognizer.get();
+    return SharedInstance<KLRecognizer>::get([] { return new KLRecognizer(); });
 }
 
-void KLRecognizer::resetForTesting() { instance().reset(); }
+void KLRecognizer::resetForTesting() { SharedInstance<KLRecognizer>::reset(); }
 
 QString KLRecognizer::serviceAddress(const QString& applicationId)
 {
@@ -133,20 +125,6 @@ void KLRecognizer::cancelRecognition()
 }
 
 float KLRecognizer::audioLevel() const { return m_nuanceRecognizer ? m_nuanceRecognizer->audioLevel() : 0.0f; }
-
-KLRecognizerDelegate* KLRecognizer::delegate() const
-{
-    if (m_delegateIsObject && !m_delegateObject)
-        return nullptr;
-    return m_delegate;
-}
-
-void KLRecognizer::setDelegate(KLRecognizerDelegate* delegate)
-{
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
-}
 
 bool KLRecognizer::isCurrent(DictationTransaction* transaction) const
 {

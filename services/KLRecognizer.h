@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/DelegateHolder.h"
 #include "platform/speech/DictationTransaction.h"
 #include "platform/speech/SpeechError.h"
 #include "platform/speech/SpeechTransactionListener.h"
@@ -33,7 +34,7 @@ public:
 class KLRecognizer : public QObject, public SpeechTransactionListener {
     Q_OBJECT
 public:
-    enum State { Idle = 0, Requested = 1, Recording = 2, Processing = 3 };
+    enum State : int { Idle = 0, Requested = 1, Recording = 2, Processing = 3 };
 
     static KLRecognizer* sharedInstance();
     static void resetForTesting();
@@ -46,12 +47,12 @@ public:
     float audioLevel() const;
     void initializeASRSoundEffects();
 
-    int state() const { return m_state; }
-    void setState(int state) { m_state = state; }
+    State state() const { return m_state; }
+    void setState(State state) { m_state = state; }
     int provider() const { return m_provider; }
     void setProvider(int provider) { m_provider = provider; }
-    KLRecognizerDelegate* delegate() const;
-    void setDelegate(KLRecognizerDelegate* delegate);
+    KLRecognizerDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(KLRecognizerDelegate* delegate) { m_delegate.set(delegate); }
     const std::shared_ptr<SpeechSession>& session() const { return m_session; }
     DictationTransaction* nuanceRecognizer() const { return m_nuanceRecognizer; }
     KLConfigurator* configurator() const { return m_configurator; }
@@ -69,11 +70,9 @@ private:
     bool isCurrent(DictationTransaction* transaction) const;
     void failToStart(quint64 request);
 
-    int m_state = Idle;
+    State m_state = Idle;
     int m_provider = 0;
-    KLRecognizerDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    DelegateHolder<KLRecognizerDelegate> m_delegate;
     std::shared_ptr<SpeechSession> m_session;
     QPointer<DictationTransaction> m_nuanceRecognizer;
     KLConfigurator* m_configurator = nullptr;

@@ -63,17 +63,3 @@ void KLSynthesizer::speakText(const QString& text, const KLLanguage* language)
     }
     m_synthesizer->speakUtterance(utterance);
 }
-
-KLSynthesizerDelegate* KLSynthesizer::delegate() const
-{
-    if (m_delegateIsObject && !m_delegateObject)
-        return nullptr;
-    return m_delegate;
-}
-
-void KLSynthesizer::setDelegate(KLSynthesizerDelegate* delegate)
-{
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
-}

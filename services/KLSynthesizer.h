@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/DelegateHolder.h"
 #include "platform/speech/SpeechSynthesizer.h"
 
 #include <QObject>
@@ -31,8 +32,8 @@ public:
 
     void speakText(const QString& text, const KLLanguage* language);
 
-    KLSynthesizerDelegate* delegate() const;
-    void setDelegate(KLSynthesizerDelegate* delegate);
+    KLSynthesizerDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(KLSynthesizerDelegate* delegate) { m_delegate.set(delegate); }
     // The synthesizer of the latest utterance; none before the first.
     SpeechSynthesizer* synthesizer() const { return m_synthesizer.get(); }
 
@@ -42,7 +43,5 @@ public:
 
 private:
     std::unique_ptr<SpeechSynthesizer> m_synthesizer;
-    KLSynthesizerDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    DelegateHolder<KLSynthesizerDelegate> m_delegate;
 };

@@ -3,18 +3,13 @@
 #include "config/KLConfigurator.h"
 #include "model/KLLanguage.h"
 #include "platform/Log.h"
+#include "platform/SharedInstance.h"
 
 #include <algorithm>
 #include <iterator>
 #include <memory>
 
 namespace {
-std::unique_ptr<KLTranslator>& instance()
-{
-    static std::unique_ptr<KLTranslator> translator;
-    return translator;
-}
-
 // The translator is the current pair's observer wherever it is linked in: the node manager registers the
 // shared instance (creating it) on each current pair.
 const bool observesThePair =
@@ -42,29 +37,15 @@ std::optional<QString> simpleName(const KLLanguage* language)
 
 KLTranslator* KLTranslator::sharedInstance()
 {
-    if (!instance())
-        instance().reset(new KLTranslator());
-    return instance().get();
+    return SharedInstance<KLTranslator>::get([] { return new KLTranslator(); });
 }
 
-void KLTranslator::resetForTesting() { instance().reset(); }
+void KLTranslator::resetForTesting() { SharedInstance<KLTranslator>::reset(); }
 
 KLTranslator::KLTranslator() : m_configurator(KLConfigurator::sharedInstance())
 {
     m_key = m_configurator->valueForKey(QStringLiteral("GoogleTranslateAPIKey"));
     qCDebug(lcServices) << "translator made"; // one per process: the start-up and shut-down check counts them
-}
-
-KLTranslatorDelegate* KLTranslator::delegate() const
-{
-    return (m_delegateIsObject && !m_delegateObject) ? nullptr : m_delegate;
-}
-
-void KLTranslator::setDelegate(KLTranslatorDelegate* delegate)
-{
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
 }
 
 QString KLTranslator::decodedAPIKey(const QString& codedKey)

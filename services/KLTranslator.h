@@ -1,5 +1,6 @@
 #pragma once
 #include "model/KLNodeObserver.h"
+#include "platform/DelegateHolder.h"
 #include "services/GoogleTranslateAPI.h"
 
 #include <QObject>
@@ -35,8 +36,8 @@ public:
     // Same simple names: the delegate hears the unchanged text before this returns, and nothing is sent.
     void translate(const std::optional<QString>& text, const KLLanguage* language1, const KLLanguage* language2);
 
-    KLTranslatorDelegate* delegate() const;
-    void setDelegate(KLTranslatorDelegate* delegate);
+    KLTranslatorDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(KLTranslatorDelegate* delegate) { m_delegate.set(delegate); }
 
     bool canPerformTranslation() const { return m_canPerformTranslation; }
     void setCanPerformTranslation(bool value) { m_canPerformTranslation = value; }
@@ -73,9 +74,7 @@ public:
 private:
     KLTranslator();
 
-    KLTranslatorDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject; // set when the delegate is a QObject
-    bool m_delegateIsObject = false;
+    DelegateHolder<KLTranslatorDelegate> m_delegate;
     QString m_key;
     KLConfigurator* m_configurator = nullptr;
     bool m_canPerformTranslation = true;

@@ -27,7 +27,8 @@ void KLViewController::txtL1TapRecognized() { segueToEditingView(nullptr); }
 
 void KLViewController::prepareEditingScene(StoryboardSegue& segue, QObject* sender)
 {
-    if (sceneTag() != 1 || EditionTraits::current().editingSceneSide != EditionTraits::EditingSceneSide::HandedOver)
+    if (sceneTag() != MainScene
+        || EditionTraits::current().editingSceneSide != EditionTraits::EditingSceneSide::HandedOver)
         return;
     m_activeTextView = Outlets::tag(sender) == 1 ? m_txtL1 : m_txtL2;
     // The editing scene reads only the tag of this view during its set-up.
@@ -75,7 +76,7 @@ void KLViewController::connectTextInputAndTranslating()
     root->installEventFilter(this);
 
     // The desktop's key for Cancel.
-    if (sceneTag() == 2 && m_btnCancel) {
+    if (sceneTag() == EditingScene && m_btnCancel) {
         auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), root);
         escape->setContext(Qt::WidgetWithChildrenShortcut);
         connect(escape, &QShortcut::activated, this, [this] {

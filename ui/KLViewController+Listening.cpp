@@ -173,7 +173,7 @@ void KLViewController::recognizer(KLRecognizer*, const std::optional<QString>& r
         using Dictated = EditionTraits::DictatedText;
         switch (edition.dictatedText) {
         case Dictated::NewPairInEditingScene:
-            if (sceneTag() == 1) {
+            if (sceneTag() == MainScene) {
                 if (m_vuMeter)
                     m_vuMeter->stop();
                 prepareForNewNode(nullptr);
@@ -181,7 +181,7 @@ void KLViewController::recognizer(KLRecognizer*, const std::optional<QString>& r
                 if (node)
                     node->setText1(text);
                 performSegueWithIdentifier(QStringLiteral("Second"), nullptr);
-            } else if (sceneTag() == 2) {
+            } else if (sceneTag() == EditingScene) {
                 insertString(text, m_txtL1);
                 if (node && m_txtL1)
                     node->setText1(m_txtL1->toPlainText());
@@ -247,7 +247,7 @@ void KLViewController::endOfDictation()
 
 void KLViewController::banUserInteractionWhenRecording()
 {
-    if (!EditionTraits::current().locksEditingButtonsWhileRecording || sceneTag() != 2)
+    if (!EditionTraits::current().locksEditingButtonsWhileRecording || sceneTag() != EditingScene)
         return;
     setEnabled(m_btnCancel, false);
     setEnabled(m_btnDone, false);
@@ -256,7 +256,7 @@ void KLViewController::banUserInteractionWhenRecording()
 
 void KLViewController::allowUserInteractionAfterRecording()
 {
-    if (!EditionTraits::current().locksEditingButtonsWhileRecording || sceneTag() != 2)
+    if (!EditionTraits::current().locksEditingButtonsWhileRecording || sceneTag() != EditingScene)
         return;
     setEnabled(m_btnCancel, true);
     setEnabled(m_btnDone, true);

@@ -1,10 +1,10 @@
 // Edition images, status-bar style, the fonts of editions YD and ZE, fades, the switcher's look on a pad,
 // right-to-left alignment and the colour theme of edition QX.
-#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/Edition.h"
 #include "config/EditionTraits.h"
+#include "config/Settings.h"
 #include "model/KLLanguage.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
@@ -78,7 +78,8 @@ void KLViewController::setImage(const QString& name, QAbstractButton* button, bo
 KLViewController::StatusBarStyle KLViewController::preferredStatusBarStyle() const
 {
     const EditionTraits& edition = EditionTraits::current();
-    const bool light = sceneTag() == 2 ? edition.lightStatusBarOnEditingScene : edition.lightStatusBarOnMainScene;
+    const bool light =
+        sceneTag() == EditingScene ? edition.lightStatusBarOnEditingScene : edition.lightStatusBarOnMainScene;
     return light ? StatusBarStyle::LightContent : StatusBarStyle::Default;
 }
 

@@ -1,9 +1,9 @@
 // Notices, alerts with the clear confirmation, the network flag and the button sound.
-#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/EditionTraits.h"
 #include "config/KLConfigurator.h"
+#include "config/Settings.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Log.h"
@@ -161,9 +161,9 @@ void KLViewController::alertView(QMessageBox*, int buttonIndex)
         KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
         if (!node)
             return;
-        if (sceneTag() == 1)
+        if (sceneTag() == MainScene)
             node->setText1(m_txtL1 ? m_txtL1->toPlainText() : QString());
-        else if (sceneTag() == 2)
+        else if (sceneTag() == EditingScene)
             node->setText2(m_txtL2 ? m_txtL2->toPlainText() : QString());
     }
 }

@@ -1,10 +1,10 @@
 // The full refresh of the controls from the current pair, the edition and the settings; captions at load.
-#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/Edition.h"
 #include "config/EditionTraits.h"
 #include "config/KLConfigurator.h"
+#include "config/Settings.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"

@@ -1,9 +1,9 @@
 // Set-up at load, appearance and disappearance, segue preparation.
-#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/EditionTraits.h"
 #include "config/KLConfigurator.h"
+#include "config/Settings.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
@@ -52,9 +52,9 @@ void KLViewController::viewDidLoad()
         addOneFingerSwipeDownGestureRecognizer();
     }
 
-    if (sceneTag() == 1)
+    if (sceneTag() == MainScene)
         setUpMainScene();
-    else if (sceneTag() == 2)
+    else if (sceneTag() == EditingScene)
         setUpEditingScene();
 
     // Translating and text input: the controls' actions and the text views' delegate calls.
@@ -146,13 +146,14 @@ void KLViewController::viewWillAppear(bool animated)
     observeNotifications();
     ViewController::viewWillAppear(animated);
     const EditionTraits& edition = EditionTraits::current();
-    if (sceneTag() == 1) {
+    if (sceneTag() == MainScene) {
         retranslateIfTextChanged();
         // Back from an editing scene that worked on the translation, the main scene works on the source.
         if (edition.editingSceneSide == EditionTraits::EditingSceneSide::Translation)
             m_activeTextView = m_txtL1;
     }
-    if (sceneTag() == 2 && edition.retranslateOnReturn == EditionTraits::RetranslateOnReturn::AfterEditingSceneVisit)
+    if (sceneTag() == EditingScene
+        && edition.retranslateOnReturn == EditionTraits::RetranslateOnReturn::AfterEditingSceneVisit)
         setEditingSceneVisited(true);
     updateUI();
     if (m_recognizer)
@@ -200,7 +201,7 @@ void KLViewController::viewDidAppear(bool animated)
     // The monitor's status is known from the start: a machine that starts offline reads offline at once.
     checkNetworkStatus();
 
-    if (sceneTag() == 2) {
+    if (sceneTag() == EditingScene) {
         const EditionTraits& edition = EditionTraits::current();
         QTextEdit* first = nullptr;
         if (edition.focusesTextInEditingScene) {

@@ -5,49 +5,23 @@
 #include "config/EditionTraits.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
+#include "model/TextCleaning.h"
 
 #include <QApplication>
 #include <QInputMethod>
 #include <QPropertyAnimation>
-#include <QRegularExpression>
 #include <QTextCursor>
 #include <algorithm>
 
-namespace {
-// The tab and every space separator; line breaks are not blanks.
-bool isBlankOrTab(QChar c) { return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space; }
-
-bool isBlankTabOrLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return isBlankOrTab(c) || (u >= 0x0A && u <= 0x0D) || u == 0x85 || c.category() == QChar::Separator_Line
-           || c.category() == QChar::Separator_Paragraph;
-}
-
-template <typename Predicate>
-QString trimming(const QString& text, Predicate inSet)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && inSet(text.at(start)))
-        ++start;
-    while (end > start && inSet(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-}
-
-QString KLViewController::trimmingBlanksAndTabs(const QString& text) { return trimming(text, isBlankOrTab); }
-
 void KLViewController::sourceViewDidChange()
 {
-    if (sceneTag() != 1 || !EditionTraits::current().pairFollowsSourceView || !m_txtL1)
+    if (sceneTag() != MainScene || !EditionTraits::current().pairFollowsSourceView || !m_txtL1)
         return;
     KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
     if (!node)
         return;
     // The pair holds the text as translate would send it, so blanks at the ends are no new text.
-    const QString source = trimmingBlanksAndTabs(m_txtL1->toPlainText());
+    const QString source = TextCleaning::trimmingBlanksAndTabs(m_txtL1->toPlainText());
     if (node->text1().value_or(QString()) != source)
         node->setText1(source);
     refreshTranslateButton();
@@ -57,19 +31,11 @@ void KLViewController::cleanTextInput()
 {
     if (!m_txtL1)
         return;
-    const QString trimmed = trimmingBlanksAndTabs(m_txtL1->toPlainText());
+    const QString trimmed = TextCleaning::trimmingBlanksAndTabs(m_txtL1->toPlainText());
     if (trimmed != m_txtL1->toPlainText())
         m_txtL1->setPlainText(trimmed);
     if (m_nodeManager && m_nodeManager->node())
         m_nodeManager->node()->setText1(m_txtL1->toPlainText());
-}
-
-QString KLViewController::removeExtraSpaces(const QString& text)
-{
-    static const QRegularExpression runOfSpaces(QStringLiteral("[ ]+"));
-    QString collapsed = text;
-    collapsed.replace(runOfSpaces, QStringLiteral(" "));
-    return trimming(collapsed, isBlankTabOrLineBreak);
 }
 
 void KLViewController::insertString(const QString& text, QTextEdit* textView)
@@ -85,7 +51,7 @@ void KLViewController::insertString(const QString& text, QTextEdit* textView)
         const int length = selection.selectionEnd() - selection.selectionStart();
         // The selected characters are not replaced: they follow the inserted text.
         const QString joined = current.left(caret) + QLatin1Char(' ') + text + QLatin1Char(' ') + current.mid(caret);
-        const QString result = removeExtraSpaces(joined);
+        const QString result = TextCleaning::removeExtraSpaces(joined);
         textView->setPlainText(result);
         const int size = int(result.size());
         int start = std::min(caret + int(text.size()) + 1, size);
@@ -193,13 +159,13 @@ void KLViewController::dismissKeyboard(QObject*)
     if (edition.dismissingKeyboardEndsEditing)
         endEditing();
     KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
-    if (sceneTag() == 1 && edition.dismissingKeyboardStoresSource) {
+    if (sceneTag() == MainScene && edition.dismissingKeyboardStoresSource) {
         cleanTextInput();
         if (node && m_txtL1)
             node->setText1(m_txtL1->toPlainText());
     }
     // Only a translation the user edited here replaces the pair's, which a reply may have renewed meanwhile.
-    if (sceneTag() == 2 && edition.dismissingKeyboardStoresTranslation && node && m_txtL2
+    if (sceneTag() == EditingScene && edition.dismissingKeyboardStoresTranslation && node && m_txtL2
         && m_txtL2->toPlainText() != m_shownText2)
         node->setText2(m_txtL2->toPlainText());
 }

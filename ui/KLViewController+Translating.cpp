@@ -1,13 +1,14 @@
 // Translating on the screen: the request, its answer into the current pair, a fresh pair, the target-language
 // observation of the editing scene, the end of the editing scene, and showing the active side.
-#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/EditionTraits.h"
 #include "config/KLConfigurator.h"
+#include "config/Settings.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
+#include "model/TextCleaning.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
 #include "platform/UserDefaults.h"
@@ -52,7 +53,7 @@ void setEnabled(QWidget* widget, bool enabled)
 void KLViewController::translate(QObject* sender)
 {
     const EditionTraits& edition = EditionTraits::current();
-    if (sceneTag() == 2 && edition.editingSceneTranslatesThroughMainScene) {
+    if (sceneTag() == EditingScene && edition.editingSceneTranslatesThroughMainScene) {
         translateThroughMainScene();
         return;
     }
@@ -186,7 +187,8 @@ bool KLViewController::requestOutIsForThePair() const
     const std::optional<KLTranslator::Request>& request = m_translator ? m_translator->lastRequest() : std::nullopt;
     if (!node || !request)
         return false;
-    const QString source = m_txtL1 ? trimmingBlanksAndTabs(m_txtL1->toPlainText()) : node->text1().value_or(QString());
+    const QString source =
+        m_txtL1 ? TextCleaning::trimmingBlanksAndTabs(m_txtL1->toPlainText()) : node->text1().value_or(QString());
     return request->text == source && request->from == node->l1() && request->to == node->l2();
 }
 
@@ -270,7 +272,7 @@ void KLViewController::done(QObject* sender)
     const auto edited1 = [&] { return editedTextOr(m_txtL1, m_shownText1, pairText1); };
     const auto edited2 = [&] { return editedTextOr(m_txtL2, m_shownText2, pairText2); };
     const auto trimmed = [](const std::optional<QString>& text) {
-        return text ? std::optional<QString>(trimmingBlanksAndTabs(*text)) : text;
+        return text ? std::optional<QString>(TextCleaning::trimmingBlanksAndTabs(*text)) : text;
     };
     using Keeps = EditionTraits::EditingDoneKeeps;
     switch (edition.editingDoneKeeps) {
@@ -291,7 +293,7 @@ void KLViewController::done(QObject* sender)
         const std::optional<QString> text1 = edited1();
         const std::optional<QString> text2 = edited2();
         if (m_txtL1)
-            m_txtL1->setPlainText(trimmingBlanksAndTabs(m_txtL1->toPlainText()));
+            m_txtL1->setPlainText(TextCleaning::trimmingBlanksAndTabs(m_txtL1->toPlainText()));
         if (m_nodeManager)
             m_nodeManager->updateNodeWithText1(trimmed(text1), text2);
         break;
@@ -301,7 +303,7 @@ void KLViewController::done(QObject* sender)
             break;
         const std::optional<QString> text1 = edited1();
         if (m_txtL1)
-            m_txtL1->setPlainText(trimmingBlanksAndTabs(m_txtL1->toPlainText()));
+            m_txtL1->setPlainText(TextCleaning::trimmingBlanksAndTabs(m_txtL1->toPlainText()));
         if (m_nodeManager && node)
             m_nodeManager->updateNodeWithText1(trimmed(text1), pairText2);
         break;
@@ -311,7 +313,7 @@ void KLViewController::done(QObject* sender)
     }
     if (edition.startsFreshPairAfterEditing)
         prepareForNewNode(sender);
-    if (edition.flipsBetweenSides() && sceneTag() == 2 && m_observesLinguist && m_linguist) {
+    if (edition.flipsBetweenSides() && sceneTag() == EditingScene && m_observesLinguist && m_linguist) {
         m_linguist->removeObserversOwnedBy(this);
         m_observesLinguist = false;
     }
@@ -391,7 +393,7 @@ void KLViewController::endTranslationWithAnimation()
 void KLViewController::switchToL1()
 {
     if (m_nodeManager && m_nodeManager->node())
-        m_nodeManager->node()->setActiveComponent(1);
+        m_nodeManager->node()->setActiveComponent(KLNode::Component1);
     if (!EditionTraits::current().flipsBetweenSides())
         return;
     m_activeTextView = m_txtL1;
@@ -414,7 +416,7 @@ void KLViewController::switchToL1()
 void KLViewController::switchToL2()
 {
     if (m_nodeManager && m_nodeManager->node())
-        m_nodeManager->node()->setActiveComponent(2);
+        m_nodeManager->node()->setActiveComponent(KLNode::Component2);
     switch (EditionTraits::current().translationDisplay) {
     case EditionTraits::TranslationDisplay::FlipBetweenSides: {
         if (m_languageSwitcher) {

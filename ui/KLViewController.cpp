@@ -83,7 +83,7 @@ void KLViewController::awakeFromNib()
     // The main scene's text views hide while a translation animates over them: their panels keep their shape
     // meanwhile. In the editing scene the side shown takes the whole scene.
     for (QTextEdit* text : {m_txtL1.data(), m_txtL2.data()}) {
-        if (sceneTag() != 1)
+        if (sceneTag() != MainScene)
             break;
         if (!text)
             continue;

@@ -66,7 +66,8 @@ public:
     void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const;
     StatusBarStyle preferredStatusBarStyle() const;
-    // The root view's tag: 1 main scene, 2 editing scene.
+    // The root view's tag, as the storyboard sets it.
+    enum SceneTag : int { MainScene = 1, EditingScene = 2 };
     int sceneTag() const;
     static bool editingSceneVisited();
     static void setEditingSceneVisited(bool visited);
@@ -165,9 +166,6 @@ public:
 
     // ---- text input, keyboard and the way into the editing scene
     void cleanTextInput();
-    static QString removeExtraSpaces(const QString& text);
-    // The text without blanks and tabs at either end; line breaks stay.
-    static QString trimmingBlanksAndTabs(const QString& text);
     // Positions and lengths count UTF-16 code units, as the text views do.
     void insertString(const QString& text, QTextEdit* textView);
     void textViewDidChange(QTextEdit* textView);

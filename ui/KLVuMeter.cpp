@@ -213,17 +213,3 @@ void KLVuMeter::stop()
         break;
     }
 }
-
-KLVuMeterDelegate* KLVuMeter::delegate() const
-{
-    if (m_delegateIsObject && !m_delegateObject)
-        return nullptr;
-    return m_delegate;
-}
-
-void KLVuMeter::setDelegate(KLVuMeterDelegate* delegate)
-{
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
-}

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/DelegateHolder.h"
 #include "platform/ui/EqualizerBarsView.h"
 #include "platform/ui/WaveformView.h"
 
@@ -49,8 +50,8 @@ public:
     void stop();
 
     int vuMeterType() const { return m_vuMeterType; }
-    KLVuMeterDelegate* delegate() const;
-    void setDelegate(KLVuMeterDelegate* delegate);
+    KLVuMeterDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(KLVuMeterDelegate* delegate) { m_delegate.set(delegate); }
     QList<QLabel*> orderedVolumeUnits() const;
     EqualizerBarsView* equalizer() const { return m_equalizer; }
     WaveformView* wave() const { return m_wave; }
@@ -69,9 +70,7 @@ private:
 
     int m_vuMeterType = 0;
     QPointer<QWidget> m_container;
-    KLVuMeterDelegate* m_delegate = nullptr;
-    QPointer<QObject> m_delegateObject;
-    bool m_delegateIsObject = false;
+    DelegateHolder<KLVuMeterDelegate> m_delegate;
     QList<QPointer<QLabel>> m_orderedVolumeUnits;
     QPointer<EqualizerBarsView> m_equalizer;
     QPointer<WaveformView> m_wave;

@@ -1,6 +1,7 @@
 #include "platform/outside/RatingPrompt.h"
 
 #include "platform/Log.h"
+#include "platform/SharedInstance.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -18,21 +19,14 @@ const QString kRemindAfter = QStringLiteral("RatingPrompt/remindAfter");
 const QString kDeclined = QStringLiteral("RatingPrompt/declined");
 const QString kRated = QStringLiteral("RatingPrompt/rated");
 
-std::unique_ptr<RatingPrompt>& instance()
-{
-    static std::unique_ptr<RatingPrompt> prompt;
-    return prompt;
-}
 }
 
 RatingPrompt& RatingPrompt::shared()
 {
-    if (!instance())
-        instance().reset(new RatingPrompt());
-    return *instance();
+    return *SharedInstance<RatingPrompt>::get([] { return new RatingPrompt(); });
 }
 
-void RatingPrompt::resetForTesting() { instance().reset(); }
+void RatingPrompt::resetForTesting() { SharedInstance<RatingPrompt>::reset(); }
 
 qint64 RatingPrompt::uses() const { return UserDefaults::standard().integerForKey(kUses); }
 

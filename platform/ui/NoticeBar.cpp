@@ -1,5 +1,7 @@
 #include "platform/ui/NoticeBar.h"
 
+#include "platform/SharedInstance.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPropertyAnimation>
@@ -10,25 +12,16 @@ constexpr int kBarHeight = 26;
 constexpr int kInMs = 300;
 constexpr int kBounceMs = 550;
 constexpr int kOutMs = 220;
-
-std::unique_ptr<NoticeBar>& instance()
-{
-    static std::unique_ptr<NoticeBar> bar;
-    return bar;
-}
 }
 
 NoticeBar& NoticeBar::shared()
 {
-    auto& bar = instance();
-    if (!bar)
-        bar.reset(new NoticeBar());
-    return *bar;
+    return *SharedInstance<NoticeBar>::get([] { return new NoticeBar(); });
 }
 
 void NoticeBar::resetForTesting()
 {
-    auto& bar = instance();
+    auto& bar = SharedInstance<NoticeBar>::holder();
     if (bar && bar->m_bar)
         delete bar->m_bar.data();
     bar.reset();

@@ -4,6 +4,7 @@
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
+#include "platform/SharedInstance.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/ViewController.h"
 
@@ -19,12 +20,6 @@ QHash<QString, Storyboard::Factory>& factories()
 {
     static QHash<QString, Storyboard::Factory> registry;
     return registry;
-}
-
-std::unique_ptr<Storyboard>& mainInstance()
-{
-    static std::unique_ptr<Storyboard> storyboard;
-    return storyboard;
 }
 
 // Qt Designer's loader, taught our own widgets.
@@ -58,13 +53,13 @@ Storyboard::Storyboard(const QString& name, QObject* parent) : QObject(parent), 
 
 Storyboard* Storyboard::main(const QString& name)
 {
-    auto& storyboard = mainInstance();
+    auto& storyboard = SharedInstance<Storyboard>::holder();
     if (!storyboard)
         storyboard = std::make_unique<Storyboard>(name);
     return storyboard.get();
 }
 
-void Storyboard::resetForTesting() { mainInstance().reset(); }
+void Storyboard::resetForTesting() { SharedInstance<Storyboard>::reset(); }
 
 void Storyboard::registerViewControllerClass(const QString& className, Factory factory)
 {

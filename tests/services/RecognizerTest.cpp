@@ -120,7 +120,7 @@ TEST_F(RecognizerTest, SessionFromTheSettingsAndConfiguration)
 
     // Another provider only stores the provider.
     const auto session = r->session();
-    r->setState(3);
+    r->setState(KLRecognizer::Processing);
     EXPECT_EQ(r->initWithSpeechProvider(4), r);
     EXPECT_EQ(r->provider(), 4);
     EXPECT_EQ(r->state(), 3);

@@ -224,7 +224,7 @@ TEST_F(ListeningTest, ListenFollowsTheRecognizersStateAndTheNetwork)
             screen->btnListen()->click();
             ASSERT_TRUE(waitFor([recognizer] { return recognizer->state() == 2; }));
         } else {
-            recognizer->setState(c.state);
+            recognizer->setState(KLRecognizer::State(c.state));
         }
         screen->dismissNotification();
         screen->btnStopListening()->hide();
