@@ -2,12 +2,13 @@
 
 #include "platform/Bundle.h"
 #include "platform/Log.h"
+#include "platform/ReplyLimits.h"
+#include "platform/ServiceAddress.h"
 #include "platform/UserDefaults.h"
 #include "services/HtmlToText.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +16,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -22,6 +24,7 @@ namespace {
 const QString kHostSetting = QStringLiteral("GoogleTranslateAPIHost");
 const QString kBaseUrlSetting = QStringLiteral("GoogleTranslateAPIBaseURL");
 const QString kTimeoutSetting = QStringLiteral("GoogleTranslateAPITimeout");
+const QString kDeadlineSetting = QStringLiteral("GoogleTranslateAPIDeadline");
 
 std::optional<QSslConfiguration>& sslConfigurationForTesting()
 {
@@ -48,29 +51,11 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes)
     return text;
 }
 
-bool isLoopbackHost(const QString& host)
+// A time setting in seconds as milliseconds: the default when unset or not positive, at most a day.
+int milliseconds(const QString& key, double fallbackSeconds)
 {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-// A base address carries a scheme and an authority only. Plain http is accepted for this machine alone,
-// so the key never travels in clear over a network.
-bool isAcceptableBase(const QUrl& url)
-{
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
-}
-
-int transferTimeoutMs()
-{
-    const double seconds = UserDefaults::standard().doubleForKey(kTimeoutSetting);
-    const double chosen = seconds > 0 ? seconds : GoogleTranslateAPI::kDefaultTimeoutSeconds;
+    const double seconds = UserDefaults::standard().doubleForKey(key);
+    const double chosen = seconds > 0 ? seconds : fallbackSeconds;
     return static_cast<int>(std::min(chosen * 1000.0, 24.0 * 3600.0 * 1000.0));
 }
 
@@ -141,22 +126,22 @@ QUrl GoogleTranslateAPI::serviceUrl()
 {
     const UserDefaults& defaults = UserDefaults::standard();
     QUrl url;
+    // A refused setting fails the request: falling back to the public host would send the key somewhere the
+    // user did not choose.
     const QString base = defaults.stringForKey(kBaseUrlSetting).trimmed();
     if (!base.isEmpty()) {
         url = QUrl(base, QUrl::StrictMode);
-        if (!isAcceptableBase(url)) {
-            qCWarning(lcServices) << kBaseUrlSetting
-                                  << "is not an https address (or http on this machine); using the host setting";
-            url.clear();
+        if (!ServiceAddress::isAcceptable(url)) {
+            qCWarning(lcServices) << kBaseUrlSetting << "is not an https address (or http on this machine)";
+            return {};
         }
-    }
-    if (url.isEmpty()) {
+    } else {
         const QString host = defaults.stringForKey(kHostSetting).trimmed();
         url =
             QUrl(QStringLiteral("https://") + (host.isEmpty() ? QLatin1String(kDefaultHost) : host), QUrl::StrictMode);
-        if (!isAcceptableBase(url) || !url.path().isEmpty()) {
-            qCWarning(lcServices) << kHostSetting << "is not a host name; using" << kDefaultHost;
-            url = QUrl(QStringLiteral("https://") + QLatin1String(kDefaultHost));
+        if (!ServiceAddress::isAcceptable(url) || !url.path().isEmpty()) {
+            qCWarning(lcServices) << kHostSetting << "is not a host name";
+            return {};
         }
     }
     url.setPath(QLatin1String(kPath));
@@ -192,22 +177,36 @@ bool GoogleTranslateAPI::translate(const std::optional<QString>& text, const std
     const QString targetCode = destLang ? m_langdic.value(*destLang) : QString();
     const QByteArray body = requestBody(m_apiKey, sourceCode, targetCode, text.value_or(QString()));
 
-    QNetworkRequest request(serviceUrl());
+    const QUrl url = serviceUrl();
+    m_delegate = delegate;
+    m_delegateObject = dynamic_cast<QObject*>(delegate);
+    m_delegateIsObject = m_delegateObject != nullptr;
+    if (url.isEmpty()) {
+        // Reported on a later turn, as every other failure is.
+        QTimer::singleShot(0, this, [this] {
+            GoogleTranslateAPIError failure;
+            failure.kind = GoogleTranslateAPIError::Kind::RefusedAddress;
+            const bool base = !UserDefaults::standard().stringForKey(kBaseUrlSetting).trimmed().isEmpty();
+            failure.localizedDescription = ServiceAddress::refusal(base ? kBaseUrlSetting : kHostSetting);
+            reportFailure(failure);
+        });
+        return true;
+    }
+
+    QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setRawHeader("X-HTTP-Method-Override", "GET");
-    request.setTransferTimeout(transferTimeoutMs());
+    request.setTransferTimeout(milliseconds(kTimeoutSetting, kDefaultTimeoutSeconds));
     // The body carries the key: it goes to the configured host and nowhere else.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (sslConfigurationForTesting())
         request.setSslConfiguration(*sslConfigurationForTesting());
 
     m_responsebodydata.clear();
-    m_delegate = delegate;
-    m_delegateObject = dynamic_cast<QObject*>(delegate);
-    m_delegateIsObject = m_delegateObject != nullptr;
 
     QNetworkReply* reply = networkAccessManager()->post(request, body);
     reply->setParent(this);
+    new ReplyLimits(reply, kMaxReplyBytes, milliseconds(kDeadlineSetting, kDefaultDeadlineSeconds));
     m_connection = reply;
     connect(reply, &QNetworkReply::uploadProgress, this, &GoogleTranslateAPI::connectionDidSendBodyData);
     connect(reply, &QNetworkReply::readyRead, this, &GoogleTranslateAPI::connectionDidReceiveData);
@@ -242,6 +241,24 @@ void GoogleTranslateAPI::connectionDidFinishLoading()
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     const QNetworkReply::NetworkError error = reply->error();
 
+    const ReplyLimits* limits = ReplyLimits::of(reply);
+    const ReplyLimits::Breach breach = m_responsebodydata.size() > kMaxReplyBytes
+                                           ? ReplyLimits::Breach::TooLarge
+                                           : (limits ? limits->breach() : ReplyLimits::Breach::None);
+    if (breach != ReplyLimits::Breach::None) {
+        GoogleTranslateAPIError failure;
+        failure.httpStatus = status;
+        if (breach == ReplyLimits::Breach::TooLarge) {
+            failure.kind = GoogleTranslateAPIError::Kind::TooLarge;
+            failure.localizedDescription =
+                QStringLiteral("The translation service sent a reply far larger than any translation.");
+        } else {
+            failure.kind = GoogleTranslateAPIError::Kind::TimedOut;
+            failure.localizedDescription = QStringLiteral("The translation service did not answer in time.");
+        }
+        reportFailure(failure);
+        return;
+    }
     // Network-level errors (below 200 in Qt's numbering) or no HTTP status at all: the transport failed.
     if (error != QNetworkReply::NoError && (status == 0 || error < QNetworkReply::ContentAccessDenied)) {
         GoogleTranslateAPIError failure;
@@ -294,7 +311,7 @@ GoogleTranslateAPIError GoogleTranslateAPI::errorFromServiceReply(int status) co
                                    .value(QLatin1String("message"));
     QString description = message.toString().trimmed();
     if (!m_apiKey.isEmpty())
-        description.replace(m_apiKey, QStringLiteral("…")); // the key is never shown
+        description.replace(m_apiKey, QStringLiteral("…"), Qt::CaseInsensitive); // the key is never shown
     failure.localizedDescription =
         description.isEmpty() ? QStringLiteral("The translation service answered with an error (HTTP %1).").arg(status)
                               : description;
