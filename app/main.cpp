@@ -72,5 +72,6 @@ int main(int argc, char* argv[])
 
     delegate.window = makeRootWindow();
     delegate.window->show();
+    showUserNotices(delegate.window);
     return QApplication::exec();
 }

@@ -7,6 +7,7 @@
 #include "model/NodeContext.h"
 #include "platform/Log.h"
 #include "platform/ObjectStore.h"
+#include "platform/UserNotices.h"
 #include "services/KLTranslator.h"
 
 #include <QFileInfo>
@@ -21,6 +22,9 @@ std::unique_ptr<KLNodeManager>& instance()
 
 bool isTranslationSaving() { return Edition::isAnyOf({"HN", "ZE", "DM", "QX", "WF"}); }
 bool isSourceSaving() { return Edition::isAnyOf({"JW", "YD", "PY", "GZ"}); }
+
+// Editions whose pairs can reach the store: only their users lose anything when it cannot be used.
+bool keepsHistory() { return Edition::isAnyOf({"QX", "WF", "GZ", "JW", "YD", "PY"}); }
 
 bool isEmptyText(const std::optional<QString>& text) { return text && text->isEmpty(); }
 bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
@@ -71,6 +75,22 @@ void KLNodeManager::openStack()
     if (!store->open(&error)) {
         qCWarning(lcModel).noquote() << "Unresolved error" << error << "- the history store" << store->path()
                                      << "is not available";
+        if (keepsHistory()) {
+            // The app carries on without a store; the file is left for a later run.
+            switch (store->failure()) {
+            case ObjectStore::Failure::Busy:
+                UserNotices::shared().post(QStringLiteral("history-store"), QStringLiteral("HistoryStoreBusy"));
+                break;
+            case ObjectStore::Failure::Newer:
+                UserNotices::shared().post(QStringLiteral("history-store"), QStringLiteral("HistoryStoreNewer"));
+                break;
+            case ObjectStore::Failure::None:
+            case ObjectStore::Failure::Unavailable:
+                UserNotices::shared().post(QStringLiteral("history-store"), QStringLiteral("HistoryStoreUnavailable"),
+                                           error);
+                break;
+            }
+        }
         store.reset();
     }
     m_context = new NodeContext(std::move(store), this);
@@ -184,8 +204,12 @@ void KLNodeManager::saveNodes()
     if (m_persistenceMethod != 1)
         return;
     QString error;
-    if (!m_context->save(&error))
+    if (!m_context->save(&error)) {
         qCWarning(lcModel).noquote() << "Save Error :" << error;
+        // Without a store the user was told so when it failed to open.
+        if (m_context->store())
+            UserNotices::shared().post(QStringLiteral("history-save"), QStringLiteral("HistorySaveFailed"), error);
+    }
 }
 
 void KLNodeManager::startNodeObserving()

@@ -279,10 +279,9 @@ void GoogleTranslateAPI::connectionDidFinishLoading()
         return;
     }
 
-    const std::optional<QString> text = decodeUtf8(m_responsebodydata);
-    QJsonParseError parseError;
-    const QJsonDocument document = text ? QJsonDocument::fromJson(m_responsebodydata, &parseError) : QJsonDocument();
-    if (!text || parseError.error != QJsonParseError::NoError || document.isNull()) {
+    const ReplyBody body = readReplyBody(m_responsebodydata);
+    switch (body.kind) {
+    case ReplyBody::Kind::Unreadable: {
         GoogleTranslateAPIError failure;
         failure.kind = GoogleTranslateAPIError::Kind::UnreadableReply;
         failure.httpStatus = status;
@@ -290,12 +289,27 @@ void GoogleTranslateAPI::connectionDidFinishLoading()
         reportFailure(failure);
         return;
     }
-    if (document.object().value(QLatin1String("error")).isObject()) {
+    case ReplyBody::Kind::ServiceError:
         reportFailure(errorFromServiceReply(status));
         return;
+    case ReplyBody::Kind::Translation:
+        reportFinished(body.text);
+        return;
     }
+}
+
+GoogleTranslateAPI::ReplyBody GoogleTranslateAPI::readReplyBody(const QByteArray& bytes)
+{
+    const std::optional<QString> text = decodeUtf8(bytes);
+    QJsonParseError parseError;
+    const QJsonDocument document = text ? QJsonDocument::fromJson(bytes, &parseError) : QJsonDocument();
+    if (!text || parseError.error != QJsonParseError::NoError || document.isNull())
+        return {ReplyBody::Kind::Unreadable, std::nullopt};
+    if (document.object().value(QLatin1String("error")).isObject())
+        return {ReplyBody::Kind::ServiceError, std::nullopt};
     const std::optional<QString> translated = translatedText(document);
-    reportFinished(translated ? std::optional<QString>(HtmlToText::convert(*translated)) : std::nullopt);
+    return {ReplyBody::Kind::Translation,
+            translated ? std::optional<QString>(HtmlToText::convert(*translated)) : std::nullopt};
 }
 
 GoogleTranslateAPIError GoogleTranslateAPI::errorFromServiceReply(int status) const

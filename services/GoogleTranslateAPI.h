@@ -83,6 +83,15 @@ public:
     // The map file's text turned into the map: exactly two parts at single spaces make an entry, later wins.
     static QHash<QString, QString> parseLanguageMap(const QString& text);
 
+    // What the body of a reply with a successful status holds: the translated text converted to plain text
+    // (absent when the reply holds none), the service's error object, or nothing readable as UTF-8 JSON.
+    struct ReplyBody {
+        enum class Kind { Translation, ServiceError, Unreadable };
+        Kind kind = Kind::Unreadable;
+        std::optional<QString> text;
+    };
+    static ReplyBody readReplyBody(const QByteArray& bytes);
+
     // Tests: TLS settings for the requests (for example a test certificate authority); nullopt for the default.
     static void setSslConfigurationForTesting(const std::optional<QSslConfiguration>& configuration);
 
