@@ -1,6 +1,6 @@
 #include "TranslatingFixture.h"
 
-#include "app/KLConfigurator.h"
+#include "config/KLConfigurator.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ScreenStack.h"
 #include "platform/ui/Storyboard.h"
