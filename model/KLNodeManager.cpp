@@ -26,8 +26,13 @@ bool savesWhenSourceChanges()
     return EditionTraits::current().pairSaving == EditionTraits::PairSaving::WhenSourceChanges;
 }
 
-// Editions whose pairs can reach the store: only their users lose anything when it cannot be used.
-bool keepsHistory() { return Edition::isAnyOf({"QX", "WF", "GZ", "JW", "YD", "PY"}); }
+// Editions whose pairs can reach the store: only their users lose anything when it cannot be used. Pairs reach it
+// when inserted at once, or through the replacing update, which only source-saving editions ask for.
+bool keepsHistory()
+{
+    return EditionTraits::current().insertsNewPairsIntoStore
+           || EditionTraits::current().pairSaving == EditionTraits::PairSaving::WhenSourceChanges;
+}
 
 bool isEmptyText(const std::optional<QString>& text) { return text && text->isEmpty(); }
 bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }

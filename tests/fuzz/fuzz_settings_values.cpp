@@ -8,6 +8,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput::quiet();
+    // Qt's own reading of "@Variant(…)" values allocates whatever size a crafted stream announces: a known
+    // weakness of QSettings, outside the app's readers, left out here so the typed readers stay in reach.
+    if (FuzzInput::bytes(data, size).contains("@Variant("))
+        return -1;
     const QString path = FuzzInput::writeFile(QStringLiteral("settings.ini"), FuzzInput::bytes(data, size));
     UserDefaults::resetForTesting(path);
     const UserDefaults& defaults = UserDefaults::standard();
