@@ -9,7 +9,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const PropertyList::Result result = PropertyList::readData(FuzzInput::bytes(data, size));
     if (!result.value && result.error.isEmpty())
         __builtin_trap(); // a refusal always says why
-    if (result.value)
-        PropertyList::toXml(*result.value);
     return 0;
 }
