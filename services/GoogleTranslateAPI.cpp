@@ -1,10 +1,10 @@
 #include "services/GoogleTranslateAPI.h"
 
+#include "config/Settings.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
 #include "platform/ReplyLimits.h"
 #include "platform/ServiceAddress.h"
-#include "platform/UserDefaults.h"
 #include "services/HtmlToText.h"
 
 #include <QCoreApplication>
@@ -21,10 +21,6 @@
 #include <algorithm>
 
 namespace {
-const QString kHostSetting = QStringLiteral("GoogleTranslateAPIHost");
-const QString kBaseUrlSetting = QStringLiteral("GoogleTranslateAPIBaseURL");
-const QString kTimeoutSetting = QStringLiteral("GoogleTranslateAPITimeout");
-const QString kDeadlineSetting = QStringLiteral("GoogleTranslateAPIDeadline");
 
 std::optional<QSslConfiguration>& sslConfigurationForTesting()
 {
@@ -52,9 +48,9 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes)
 }
 
 // A time setting in seconds as milliseconds: the default when unset or not positive, at most a day.
-int milliseconds(const QString& key, double fallbackSeconds)
+int milliseconds(const SettingKey<double>& key, double fallbackSeconds)
 {
-    const double seconds = UserDefaults::standard().doubleForKey(key);
+    const double seconds = Settings::get(key);
     const double chosen = seconds > 0 ? seconds : fallbackSeconds;
     return static_cast<int>(std::min(chosen * 1000.0, 24.0 * 3600.0 * 1000.0));
 }
@@ -124,23 +120,23 @@ QByteArray GoogleTranslateAPI::requestBody(const QString& key, const QString& so
 
 QUrl GoogleTranslateAPI::serviceUrl()
 {
-    const UserDefaults& defaults = UserDefaults::standard();
     QUrl url;
     // A refused setting fails the request: falling back to the public host would send the key somewhere the
     // user did not choose.
-    const QString base = defaults.stringForKey(kBaseUrlSetting).trimmed();
+    const QString base = Settings::get(Settings::googleTranslateAPIBaseURL).trimmed();
     if (!base.isEmpty()) {
         url = QUrl(base, QUrl::StrictMode);
         if (!ServiceAddress::isAcceptable(url)) {
-            qCWarning(lcServices) << kBaseUrlSetting << "is not an https address (or http on this machine)";
+            qCWarning(lcServices) << Settings::googleTranslateAPIBaseURL.key()
+                                  << "is not an https address (or http on this machine)";
             return {};
         }
     } else {
-        const QString host = defaults.stringForKey(kHostSetting).trimmed();
+        const QString host = Settings::get(Settings::googleTranslateAPIHost).trimmed();
         url =
             QUrl(QStringLiteral("https://") + (host.isEmpty() ? QLatin1String(kDefaultHost) : host), QUrl::StrictMode);
         if (!ServiceAddress::isAcceptable(url) || !url.path().isEmpty()) {
-            qCWarning(lcServices) << kHostSetting << "is not a host name";
+            qCWarning(lcServices) << Settings::googleTranslateAPIHost.key() << "is not a host name";
             return {};
         }
     }
@@ -186,8 +182,9 @@ bool GoogleTranslateAPI::translate(const std::optional<QString>& text, const std
         QTimer::singleShot(0, this, [this] {
             GoogleTranslateAPIError failure;
             failure.kind = GoogleTranslateAPIError::Kind::RefusedAddress;
-            const bool base = !UserDefaults::standard().stringForKey(kBaseUrlSetting).trimmed().isEmpty();
-            failure.localizedDescription = ServiceAddress::refusal(base ? kBaseUrlSetting : kHostSetting);
+            const bool base = !Settings::get(Settings::googleTranslateAPIBaseURL).trimmed().isEmpty();
+            failure.localizedDescription = ServiceAddress::refusal(base ? Settings::googleTranslateAPIBaseURL.key()
+                                                                        : Settings::googleTranslateAPIHost.key());
             reportFailure(failure);
         });
         return true;
@@ -196,7 +193,7 @@ bool GoogleTranslateAPI::translate(const std::optional<QString>& text, const std
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setRawHeader("X-HTTP-Method-Override", "GET");
-    request.setTransferTimeout(milliseconds(kTimeoutSetting, kDefaultTimeoutSeconds));
+    request.setTransferTimeout(milliseconds(Settings::googleTranslateAPITimeout, kDefaultTimeoutSeconds));
     // The body carries the key: it goes to the configured host and nowhere else.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (sslConfigurationForTesting())
@@ -206,7 +203,7 @@ bool GoogleTranslateAPI::translate(const std::optional<QString>& text, const std
 
     QNetworkReply* reply = networkAccessManager()->post(request, body);
     reply->setParent(this);
-    new ReplyLimits(reply, kMaxReplyBytes, milliseconds(kDeadlineSetting, kDefaultDeadlineSeconds));
+    new ReplyLimits(reply, kMaxReplyBytes, milliseconds(Settings::googleTranslateAPIDeadline, kDefaultDeadlineSeconds));
     m_connection = reply;
     connect(reply, &QNetworkReply::uploadProgress, this, &GoogleTranslateAPI::connectionDidSendBodyData);
     connect(reply, &QNetworkReply::readyRead, this, &GoogleTranslateAPI::connectionDidReceiveData);

@@ -11,6 +11,7 @@
 #include "services/KLRecognizer.h"
 #include "services/KLSynthesizer.h"
 #include "services/KLTranslator.h"
+#include "ui/KLVuMeter.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -43,7 +44,8 @@ private:                                                                        
 class KLViewController : public ViewController,
                          public KLRecognizerDelegate,
                          public KLTranslatorDelegate,
-                         public KLSynthesizerDelegate {
+                         public KLSynthesizerDelegate,
+                         public KLVuMeterDelegate {
     Q_OBJECT
 public:
     enum class StatusBarStyle { Default, LightContent };
@@ -113,8 +115,42 @@ public:
     virtual void keyboardWillShow();
     virtual void keyboardWillHide();
     virtual void observeValueForKeyPath(const QString& keyPath, const QVariant& oldValue, const QVariant& newValue);
+
+    // ---- text actions: the first step of each
+    void prepareForTextAction();
+
+    // ---- sharing: hand-offs to the desktop's programs, the texts shared, the actions scene, the counter
+    void shareOnEmail(QObject* sender);
+    void shareOnSMS(QObject* sender);
+    void shareOnWhatsApp(QObject* sender);
+    void shareOnFacebook(QObject* sender);
+    void shareOnTwitter(QObject* sender);
+    // Each answers whether a program of the desktop took the hand-off.
+    bool sendEmailToRecipient(const QString& recipient, const QString& text, const QString& subject);
+    bool sendMessageWithText(const QString& body);
+    bool shareTextOnWhatsApp(const QString& text);
+    bool shareText(const QString& text, const QString& service);
+    QString sharingTextFromRawSharingText(const QString& rawText, bool emphasis, bool useHashTag) const;
+    // The current pair in two languages, plain and as an HTML mail body (texts escaped); option 2 asks for them,
+    // any other option gives the translation alone.
+    QString plainSharingText(int textOption) const;
+    QString htmlSharingText(int textOption) const;
+    void blurredSegueToActionsViewController(QObject* sender);
+    void responseToActionsViewController(int action, int textOption);
+    void updateNumberOfSharing();
+
+    // ---- rating, promotion and store links
     virtual bool hasTheAppBeenUpgraded();
     virtual void blurredSegueToRatingViewController(QObject* sender);
+    void responseToRatingViewController(int answer);
+    void rate(QObject* sender);
+    // Opens the store's gift page for the app.
+    void giftApp(QObject* sender);
+    void blurredSegueToPromotVC(QObject* sender);
+    void segueToPromotVCforIpad(QObject* sender);
+    void segueToPromoViewController(QObject* sender);
+    void unwindFromViewController(QObject* segue);
+    QString nameOfStoryboard() const;
 
     // ---- translating: the request, its answer, a fresh pair, the editing scene's end, the active side
     void done(QObject* sender);
@@ -140,10 +176,29 @@ public:
     void touchesBegan();
     void segueToEditingView(QObject* sender);
 
+    // ---- listening: the listen, stop and cancel buttons, the recognizer's reports, the level meter
+    void listen(QObject* sender);
+    void stopListening(QObject* sender);
+    void cancelListening(QObject* sender);
+    void banUserInteractionWhenRecording();
+    void allowUserInteractionAfterRecording();
     // KLRecognizerDelegate
+    void recognizerDidBeginRecording(KLRecognizer* recognizer) override;
+    void recognizerDidFinishRecording(KLRecognizer* recognizer) override;
     void recognizer(KLRecognizer* recognizer, const std::optional<QString>& results) override;
     void recognizer(KLRecognizer* recognizer, const SpeechError& error,
                     const std::optional<QString>& suggestion) override;
+    // KLVuMeterDelegate
+    float audioLevelForVuMeter() override;
+
+    // ---- speaking: the speak button and the synthesizer's reports
+    void speak(QObject* sender);
+    void speechSynthesizerDidStartSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                  const SpeechUtterance& utterance) override;
+    void speechSynthesizerDidCancelSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                   const SpeechUtterance& utterance) override;
+    void speechSynthesizerDidFinishSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                   const SpeechUtterance& utterance) override;
     // KLTranslatorDelegate
     void translator(KLTranslator* translator, const std::optional<QString>& results) override;
     void translator(KLTranslator* translator, const GoogleTranslateAPIError& error) override;
@@ -167,8 +222,8 @@ public:
     void setNoInternet(bool value) { m_noInternet = value; }
     Reachability* internetReachable() const { return m_internetReachable.get(); }
     SoundPlayer* player() const { return m_player.get(); }
-    QObject* vuMeter() const { return m_vuMeter; }
-    void setVuMeter(QObject* value) { m_vuMeter = value; }
+    KLVuMeter* vuMeter() const { return m_vuMeter; }
+    void setVuMeter(KLVuMeter* value) { m_vuMeter = value; }
     QList<QLabel*> volumeUnits() const;
     QColor color() const { return m_color; }
     void setColor(const QColor& value) { m_color = value; }
@@ -235,6 +290,8 @@ private:
     void setUpMainScene();
     void setUpEditingScene();
     void retranslateIfTextChanged();
+    // Shows the pair's text1 when the editing scene changed it; answers whether it did.
+    bool textChangedInEditingScene();
     void observeNotifications();
     void stopObservingNotifications();
     KLLanguage* sideLanguage() const;
@@ -250,7 +307,7 @@ private:
     bool m_noInternet = false;
     std::unique_ptr<Reachability> m_internetReachable;
     std::unique_ptr<SoundPlayer> m_player;
-    QPointer<QObject> m_vuMeter;
+    QPointer<KLVuMeter> m_vuMeter; // owned: a child of this screen
     QList<QPointer<QLabel>> m_volumeUnits;
     QColor m_color;
     QPointer<ViewController> m_appSettingsViewController;
@@ -263,13 +320,39 @@ private:
     // ---- translating and text input
     bool eventFilter(QObject* watched, QEvent* event) override;
     void connectTextInputAndTranslating();
+    void connectSharingAndRating();
     void prepareEditingScene(StoryboardSegue& segue, QObject* sender);
     void endEditing();
-    std::optional<QString> m_textSentForTranslation;
+    // ---- one request at a time, kept edits, the way back from the editing scene
+    void takeTranslation(const std::optional<QString>& results);
+    // Whether the request out (or the last one) asked for the source shown and the pair's languages.
+    bool requestOutIsForThePair() const;
+    // The translator's flag, unless the request out already carries this source.
+    bool hasNewSourceToTranslate() const;
+    void refreshTranslateButton();
+    void translateIfAskedWhileWaiting();
+    void translateThroughMainScene();
+    void showTextsWhileWaiting();
+    QString missingKeyMessage() const;
+    void sourceViewDidChange();
+    // The text the user left in a view: the view's own once it differs from what the screen last showed
+    // there, else the pair's (which may be newer than the view, a reply that landed meanwhile).
+    static std::optional<QString> editedTextOr(const QTextEdit* view, const QString& shown,
+                                               const std::optional<QString>& pairText);
+    std::optional<bool> m_translateWhenAnswered; // asked while waiting: whether a sender asked
+    bool m_translateOnReturn = false;            // the editing scene asked for a translation on its way out
+    QString m_shownText1;                        // what updateUIFromNode last put into the views
+    QString m_shownText2;
     QPointer<QTextEdit> m_userEditedTextView; // the view a user's key or input-method event is changing now
     QPointer<QTextEdit> m_shortenedTextView;  // the view the keyboard rule has shortened, until it is restored
     QPointer<QObject> m_keyboardAnimation;
     bool m_observesLinguist = false;
+    // ---- listening and speaking
+    void connectListeningAndSpeaking();
+    void makeVuMeter();
+    void setRecordingImages(const QString& name, const QString& smallName);
+    void fadeListeningControls(bool in);
+    void endOfDictation();
 };
 
 #undef KL_OUTLET

@@ -1,5 +1,21 @@
 #include "ui/ScreenClasses.h"
 
+#include "config/KLConfigurator.h"
+#include "platform/ui/Storyboard.h"
+#include "ui/KLActionsViewController.h"
+#include "ui/KLPromotionViewController.h"
+#include "ui/KLRatingViewController.h"
 #include "ui/KLViewController.h"
 
-void registerScreenClasses() { KLViewController::registerClass(); }
+void registerScreenClasses()
+{
+    KLViewController::registerClass();
+    KLActionsViewController::registerClass();
+    KLRatingViewController::registerClass();
+    KLPromotionViewController::registerClass();
+}
+
+Storyboard* mainStoryboard()
+{
+    return Storyboard::main(KLConfigurator::sharedInstance()->valueForKey(QStringLiteral("ShortAppID")));
+}
