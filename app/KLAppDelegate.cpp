@@ -8,6 +8,7 @@
 #include "platform/outside/RatingPrompt.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 
 KLAppDelegate::KLAppDelegate(QObject* parent) : QObject(parent) {}
 
@@ -54,6 +55,9 @@ void KLAppDelegate::handleApplicationState(Qt::ApplicationState state)
     m_lastState = state;
     switch (state) {
     case Qt::ApplicationActive:
+        if (previous == Qt::ApplicationInactive && m_inactiveSince.isValid() && m_inactiveSince.elapsed() >= m_awayMs)
+            m_wasInBackground = true;
+        m_inactiveSince.invalidate();
         if (m_wasInBackground) {
             m_wasInBackground = false;
             applicationWillEnterForeground();
@@ -61,8 +65,11 @@ void KLAppDelegate::handleApplicationState(Qt::ApplicationState state)
         applicationDidBecomeActive();
         break;
     case Qt::ApplicationInactive:
-        if (previous == Qt::ApplicationActive)
+        if (previous == Qt::ApplicationActive) {
+            m_inactiveSince.start();
+            watchWindowsWhileAway();
             applicationWillResignActive();
+        }
         break;
     case Qt::ApplicationHidden:
     case Qt::ApplicationSuspended:
@@ -72,4 +79,20 @@ void KLAppDelegate::handleApplicationState(Qt::ApplicationState state)
         applicationDidEnterBackground();
         break;
     }
+}
+
+void KLAppDelegate::watchWindowsWhileAway()
+{
+    // A window may be minimised just before the app turns inactive, or while it is.
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+        if (window->windowStates() & Qt::WindowMinimized)
+            m_wasInBackground = true;
+        connect(window, &QWindow::windowStateChanged, this, &KLAppDelegate::windowStateChanged, Qt::UniqueConnection);
+    }
+}
+
+void KLAppDelegate::windowStateChanged(Qt::WindowState state)
+{
+    if (state == Qt::WindowMinimized)
+        m_wasInBackground = true;
 }

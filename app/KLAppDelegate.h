@@ -1,4 +1,5 @@
 #pragma once
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -18,14 +19,23 @@ public:
     void applicationDidEnterBackground() {}
     void applicationWillTerminate() {}
 
-    // Maps Qt's application-state changes onto the handlers above.
+    // Maps Qt's application-state changes onto the handlers above. A desktop reports only active and inactive:
+    // there, becoming active again after a window of the app was minimised, or after the app was inactive for
+    // kAwayMs or more, counts as a return to the foreground.
     void followApplicationState();
     void handleApplicationState(Qt::ApplicationState state);
+    static constexpr qint64 kAwayMs = 60 * 1000;
+    void setAwayMsForTesting(qint64 ms) { m_awayMs = ms; }
 
     QPointer<QWidget> window;
     KLConfigurator* configurator = nullptr;
 
 private:
+    void watchWindowsWhileAway();
+    void windowStateChanged(Qt::WindowState state);
+
     Qt::ApplicationState m_lastState = Qt::ApplicationInactive;
     bool m_wasInBackground = false;
+    QElapsedTimer m_inactiveSince;
+    qint64 m_awayMs = kAwayMs;
 };

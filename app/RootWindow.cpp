@@ -6,6 +6,8 @@
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
+#include "platform/UserNotices.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/ScreenStack.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
@@ -16,6 +18,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
 
 QWidget* makeRootWindow()
 {
@@ -55,4 +58,23 @@ QWidget* makeRootWindow()
         });
     }
     return window;
+}
+
+void showUserNotices(QWidget* window)
+{
+    const QPointer<QWidget> target(window);
+    auto showPending = [target] {
+        if (!target)
+            return;
+        KLConfigurator* configurator = KLConfigurator::sharedInstance();
+        for (const UserNotices::Notice& notice : UserNotices::shared().takePending()) {
+            QString text = configurator->localize(notice.messageKey);
+            if (text.contains(QLatin1String("%1")))
+                text = text.arg(notice.detail);
+            Alert::show(target, configurator->localize(QStringLiteral("Error")), text,
+                        configurator->localize(QStringLiteral("OK")));
+        }
+    };
+    QObject::connect(&UserNotices::shared(), &UserNotices::posted, window, showPending, Qt::QueuedConnection);
+    Scheduler::after(0.0, window, showPending);
 }

@@ -96,5 +96,6 @@ int main(int argc, char* argv[])
     if (parser.isSet(firstFrameOption))
         quitAfterFirstFrame();
     delegate.window->show();
+    showUserNotices(delegate.window);
     return QApplication::exec();
 }

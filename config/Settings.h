@@ -45,7 +45,8 @@ inline const SettingKey<bool> shouldCountNumberOfSharings{"ShouldCountNumberOfSh
 // ---- the translation service
 inline const SettingKey<QString> googleTranslateAPIHost{"GoogleTranslateAPIHost", {}};
 inline const SettingKey<QString> googleTranslateAPIBaseURL{"GoogleTranslateAPIBaseURL", {}};
-inline const SettingKey<double> googleTranslateAPITimeout{"GoogleTranslateAPITimeout", 0.0}; // seconds; 0: default
+inline const SettingKey<double> googleTranslateAPITimeout{"GoogleTranslateAPITimeout", 0.0};   // seconds; 0: default
+inline const SettingKey<double> googleTranslateAPIDeadline{"GoogleTranslateAPIDeadline", 0.0}; // whole request
 
 // ---- ids and keys a user supplies (the shipped configuration leaves them empty)
 inline const SettingKey<QString> googleTranslateAPIKey{"GoogleTranslateAPIKey", {}};

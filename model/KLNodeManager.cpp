@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/ObjectStore.h"
 #include "platform/SharedInstance.h"
+#include "platform/UserNotices.h"
 
 #include <QFileInfo>
 #include <algorithm>
@@ -21,6 +22,14 @@ bool savesWhenTranslated() { return EditionTraits::current().pairSaving == Editi
 bool savesWhenSourceChanges()
 {
     return EditionTraits::current().pairSaving == EditionTraits::PairSaving::WhenSourceChanges;
+}
+
+// Editions whose pairs can reach the store: only their users lose anything when it cannot be used. Pairs reach it
+// when inserted at once, or through the replacing update, which only source-saving editions ask for.
+bool keepsHistory()
+{
+    return EditionTraits::current().insertsNewPairsIntoStore
+           || EditionTraits::current().pairSaving == EditionTraits::PairSaving::WhenSourceChanges;
 }
 
 bool isEmptyText(const std::optional<QString>& text) { return text && text->isEmpty(); }
@@ -71,6 +80,22 @@ void KLNodeManager::openStack()
     if (!store->open(&error)) {
         qCWarning(lcModel).noquote() << "Unresolved error" << error << "- the history store" << store->path()
                                      << "is not available";
+        if (keepsHistory()) {
+            // The app carries on without a store; the file is left for a later run.
+            switch (store->failure()) {
+            case ObjectStore::Failure::Busy:
+                UserNotices::shared().post(QStringLiteral("history-store"), QStringLiteral("HistoryStoreBusy"));
+                break;
+            case ObjectStore::Failure::Newer:
+                UserNotices::shared().post(QStringLiteral("history-store"), QStringLiteral("HistoryStoreNewer"));
+                break;
+            case ObjectStore::Failure::None:
+            case ObjectStore::Failure::Unavailable:
+                UserNotices::shared().post(QStringLiteral("history-store"), QStringLiteral("HistoryStoreUnavailable"),
+                                           error);
+                break;
+            }
+        }
         store.reset();
     }
     m_context = new NodeContext(std::move(store), this);
@@ -224,8 +249,12 @@ void KLNodeManager::saveNodes()
     if (m_persistenceMethod != InsertedIntoStore)
         return;
     QString error;
-    if (!m_context->save(&error))
+    if (!m_context->save(&error)) {
         qCWarning(lcModel).noquote() << "Save Error :" << error;
+        // Without a store the user was told so when it failed to open.
+        if (m_context->store())
+            UserNotices::shared().post(QStringLiteral("history-save"), QStringLiteral("HistorySaveFailed"), error);
+    }
 }
 
 void KLNodeManager::startNodeObserving()

@@ -86,6 +86,29 @@ bool runInTransaction(const QString& connection, std::initializer_list<QString> 
     }
     return true;
 }
+
+// SQLite's primary result codes that say what kind of trouble a failed query met.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
+int sqliteCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+
+// A new store file is created readable and writable by its owner alone: the history is the user's text.
+void createPrivately(const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
 }
 
 QString ObjectStore::defaultPath()
@@ -114,8 +137,11 @@ ObjectStore::~ObjectStore()
 bool ObjectStore::openConnection(QString* error)
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
+    createPrivately(m_path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
+    // A short wait: the store is opened and saved on the main thread.
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     if (!db.open()) {
         *error = describe(db.lastError());
         return false;
@@ -135,6 +161,22 @@ void ObjectStore::closeConnection()
     m_open = false;
 }
 
+// A query that failed on the file itself: only a file shown not to be a database (or a damaged one) is
+// unreadable; busy, permission and I/O trouble leave a healthy file for later.
+ObjectStore::Check ObjectStore::checkOfFailure(const QSqlError& error)
+{
+    switch (sqliteCode(error)) {
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return ObjectStore::Check::Busy;
+    case kSqliteCorrupt:
+    case kSqliteNotADatabase:
+        return ObjectStore::Check::Unusable;
+    default:
+        return ObjectStore::Check::Unavailable;
+    }
+}
+
 ObjectStore::Check ObjectStore::checkSchema(QString* why) const
 {
     QSqlDatabase db = QSqlDatabase::database(m_connection, false);
@@ -143,17 +185,17 @@ ObjectStore::Check ObjectStore::checkSchema(QString* why) const
     qint64 version = 0;
     if (!query.exec(QStringLiteral("PRAGMA application_id")) || !query.next()) {
         *why = QStringLiteral("not a readable database: ") + describe(query.lastError());
-        return Check::Unusable;
+        return checkOfFailure(query.lastError());
     }
     applicationId = query.value(0).toLongLong();
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
         *why = QStringLiteral("not a readable database: ") + describe(query.lastError());
-        return Check::Unusable;
+        return checkOfFailure(query.lastError());
     }
     version = query.value(0).toLongLong();
     if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next()) {
         *why = QStringLiteral("not a readable database: ") + describe(query.lastError());
-        return Check::Unusable;
+        return checkOfFailure(query.lastError());
     }
     const qint64 objects = query.value(0).toLongLong();
     if (applicationId == 0 && version == 0 && objects == 0)
@@ -166,7 +208,7 @@ ObjectStore::Check ObjectStore::checkSchema(QString* why) const
         *why = QStringLiteral("written by a newer version (schema %1, this version reads %2)")
                    .arg(version)
                    .arg(kSchemaVersion);
-        return Check::Unusable;
+        return Check::Newer;
     }
     if (version < 1) {
         *why = QStringLiteral("unknown schema version %1").arg(version);
@@ -175,7 +217,7 @@ ObjectStore::Check ObjectStore::checkSchema(QString* why) const
     QStringList columns;
     if (!query.exec(QStringLiteral("PRAGMA table_info(KLNode)"))) {
         *why = QStringLiteral("schema unreadable: ") + describe(query.lastError());
-        return Check::Unusable;
+        return checkOfFailure(query.lastError());
     }
     while (query.next())
         columns << query.value(1).toString();
@@ -186,10 +228,12 @@ ObjectStore::Check ObjectStore::checkSchema(QString* why) const
         }
     }
     // A damaged page inside an otherwise well-formed file shows here rather than at the first fetch.
-    if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next()
-        || query.value(0).toString() != QLatin1String("ok")) {
-        *why =
-            QStringLiteral("damaged: ") + (query.isActive() ? query.value(0).toString() : describe(query.lastError()));
+    if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next()) {
+        *why = QStringLiteral("damaged: ") + describe(query.lastError());
+        return checkOfFailure(query.lastError());
+    }
+    if (query.value(0).toString() != QLatin1String("ok")) {
+        *why = QStringLiteral("damaged: ") + query.value(0).toString();
         return Check::Unusable;
     }
     return Check::Usable;
@@ -253,27 +297,32 @@ bool ObjectStore::open(QString* error)
     QString dummy;
     error = error ? error : &dummy;
     closeConnection();
-    if (!openConnection(error)) {
-        // The file itself cannot be opened (no permission, a folder in its place …): try once more after moving it.
-        if (!QFileInfo::exists(m_path) || !moveAside(*error, error) || !openConnection(error))
-            return false;
-    }
+    m_failure = Failure::Unavailable;
+    // A file that cannot be opened at all (no permission, a folder in its place …) is not shown to be unreadable:
+    // it stays where it is.
+    if (!openConnection(error))
+        return false;
     QString why;
     Check check = checkSchema(&why);
     if (check == Check::Unusable) {
         if (!moveAside(why, error) || !openConnection(error))
             return false;
         check = checkSchema(&why);
-        if (check != Check::Empty) {
-            *error = why;
-            closeConnection();
-            return false;
-        }
+        if (check == Check::Unusable)
+            check = Check::Unavailable; // a fresh file that still fails: something else is wrong
+    }
+    if (check == Check::Busy || check == Check::Newer || check == Check::Unavailable) {
+        m_failure =
+            check == Check::Busy ? Failure::Busy : (check == Check::Newer ? Failure::Newer : Failure::Unavailable);
+        *error = why;
+        closeConnection();
+        return false;
     }
     if (check == Check::Empty ? !createSchema(error) : !upgradeSchema(error)) {
         closeConnection();
         return false;
     }
+    m_failure = Failure::None;
     m_open = true;
     return true;
 }

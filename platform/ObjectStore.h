@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+class QSqlError;
+
 // One stored translation pair: a row of the entity "KLNode". An absent text or code is NULL in the file;
 // the empty string stays the empty string.
 struct NodeRecord {
@@ -20,9 +22,10 @@ struct NodeRecord {
 };
 
 // The history store of the model "KLNodeManagementModel": one SQLite file (CoreDataStack.sqlite) through Qt Sql,
-// prepared statements only, the schema version in PRAGMA user_version. A file that cannot be read as this
-// model's store (corrupt, written by a newer version, another program's database) is moved aside, never
-// deleted, and a fresh store takes its place.
+// prepared statements only, the schema version in PRAGMA user_version, readable by its owner alone. A file shown
+// not to be this model's store (not SQLite, damaged, another program's database) is moved aside, never deleted,
+// and a fresh store takes its place. A healthy store that cannot be used now (held by another process, written
+// by a newer version, not readable by this user) is left exactly as it is, and the open fails.
 class ObjectStore {
 public:
     // 1: the table and its update-date index; 2: an index on text2, so one pair is found without a scan.
@@ -38,8 +41,19 @@ public:
     ObjectStore(const ObjectStore&) = delete;
     ObjectStore& operator=(const ObjectStore&) = delete;
 
+    enum class Failure {
+        None,
+        Busy,        // another process holds the file longer than the short wait allows
+        Newer,       // written by a newer version of the app
+        Unavailable, // cannot be opened, created or moved aside (permissions, a folder in the way …)
+    };
+    // How long an open or a save waits for another process to let go of the file.
+    static constexpr int kBusyTimeoutMs = 500;
+
     // Opens or creates the store. False with a description when no usable store could be had.
     bool open(QString* error);
+    // Why the last open failed.
+    Failure failure() const { return m_failure; }
     bool isOpen() const { return m_open; }
     QString path() const { return m_path; }
     // Where an unreadable earlier file was moved, empty when none was.
@@ -70,8 +84,9 @@ public:
                                             const std::vector<NodeRecord>& updated, QString* error);
 
 private:
-    enum class Check { Usable, Empty, Unusable };
+    enum class Check { Usable, Empty, Unusable, Busy, Newer, Unavailable };
     Check checkSchema(QString* why) const;
+    static Check checkOfFailure(const QSqlError& error);
     bool createSchema(QString* error);
     bool upgradeSchema(QString* error);
     bool openConnection(QString* error);
@@ -84,4 +99,5 @@ private:
     QMetaObject::Connection m_quitConnection;
     QString m_movedAside;
     bool m_open = false;
+    Failure m_failure = Failure::None;
 };

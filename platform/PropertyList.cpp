@@ -1,9 +1,12 @@
 #include "platform/PropertyList.h"
 
+#include "platform/PropertyListBounds.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QSaveFile>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <plist/plist.h>
 
@@ -146,12 +149,20 @@ Result readData(const QByteArray& data)
         return {std::nullopt, QStringLiteral("empty file")};
     // libplist's C interface: its C++ wrappers (2.2) leak nested containers.
     plist_t root = nullptr;
+    if (data.size() > std::numeric_limits<int32_t>::max())
+        return {std::nullopt, QStringLiteral("too large for a property list")};
+    // libplist and the conversion below follow the nesting down the stack, and libplist expands every shared
+    // reference of a binary list: both are bounded before parsing.
     if (data.startsWith("bplist00")) {
+        if (const auto why = PropertyListBounds::checkBinary(data))
+            return {std::nullopt, *why};
         plist_from_bin(data.constData(), static_cast<uint32_t>(data.size()), &root);
     } else {
         // The XML parser wants a NUL-free document; a stray NUL means the file is not a text property list.
         if (data.contains('\0'))
             return {std::nullopt, QStringLiteral("not a property list")};
+        if (const auto why = PropertyListBounds::checkXml(data))
+            return {std::nullopt, *why};
         plist_from_xml(data.constData(), static_cast<uint32_t>(data.size()), &root);
     }
     const std::unique_ptr<void, decltype(&plist_free)> owner(root, &plist_free);

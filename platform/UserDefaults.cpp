@@ -2,9 +2,15 @@
 
 #include "platform/Log.h"
 #include "platform/SharedInstance.h"
+#include "platform/UserNotices.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
+#include <cmath>
+#include <limits>
 
 namespace {
 // INI files keep scalars as text: a value reads as the wanted type only when its text says so.
@@ -24,8 +30,10 @@ std::optional<bool> toBool(const QVariant& v)
     return std::nullopt;
 }
 
+// A finite number; NaN and the infinities are no setting's value.
 std::optional<double> toNumber(const QVariant& v)
 {
+    std::optional<double> number;
     switch (v.typeId()) {
     case QMetaType::Bool:
         return v.toBool() ? 1.0 : 0.0;
@@ -35,12 +43,15 @@ std::optional<double> toNumber(const QVariant& v)
     case QMetaType::ULongLong:
     case QMetaType::Double:
     case QMetaType::Float:
-        return v.toDouble();
+        number = v.toDouble();
+        break;
     case QMetaType::QString: {
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
-        if (ok)
-            return d;
+        if (ok) {
+            number = d;
+            break;
+        }
         const auto b = toBool(v);
         if (b)
             return *b ? 1.0 : 0.0;
@@ -49,6 +60,34 @@ std::optional<double> toNumber(const QVariant& v)
     default:
         return std::nullopt;
     }
+    if (!std::isfinite(*number))
+        return std::nullopt;
+    return number;
+}
+
+// An integer as stored, or a number that an integer can hold (its fraction dropped). Whole numbers are read
+// exactly, so the extremes of the range survive; anything beyond the range is no integer.
+std::optional<qint64> toInteger(const QVariant& v)
+{
+    bool ok = false;
+    if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::UInt)
+        return v.toLongLong();
+    if (v.typeId() == QMetaType::ULongLong) {
+        const qulonglong u = v.toULongLong();
+        return u <= static_cast<qulonglong>(std::numeric_limits<qint64>::max()) ? std::optional<qint64>(qint64(u))
+                                                                                : std::nullopt;
+    }
+    if (v.typeId() == QMetaType::QString) {
+        const qint64 exact = v.toString().trimmed().toLongLong(&ok);
+        if (ok)
+            return exact;
+    }
+    const std::optional<double> number = toNumber(v);
+    // 2^63 is exactly representable; every double below it (and at or above -2^63) fits.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!number || *number >= kLimit || *number < -kLimit)
+        return std::nullopt;
+    return static_cast<qint64>(*number);
 }
 
 void warnWrongType(const QString& key, const char* wanted)
@@ -60,9 +99,28 @@ void warnWrongType(const QString& key, const char* wanted)
         qCWarning(lcPlatform) << "setting" << key << "is not a" << wanted << "- read as unset";
     }
 }
+
+// The settings file may hold service keys: it is readable and writable by its owner alone, also when an
+// earlier version made it readable by everyone.
+void keepPrivate(const QString& path)
+{
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+    }
+    QFile file(path);
+    if ((file.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0)
+        file.setPermissions(ownerOnly);
+}
 }
 
-UserDefaults::UserDefaults(std::unique_ptr<QSettings> settings) : m_settings(std::move(settings)) {}
+UserDefaults::UserDefaults(std::unique_ptr<QSettings> settings) : m_settings(std::move(settings))
+{
+    keepPrivate(m_settings->fileName());
+}
 
 UserDefaults& UserDefaults::standard()
 {
@@ -123,9 +181,9 @@ qint64 UserDefaults::integerForKey(const QString& key) const
     const QVariant v = objectForKey(key);
     if (!v.isValid())
         return 0;
-    if (const auto n = toNumber(v))
-        return static_cast<qint64>(*n);
-    warnWrongType(key, "number");
+    if (const auto n = toInteger(v))
+        return *n;
+    warnWrongType(key, "integer");
     return 0;
 }
 
@@ -138,6 +196,16 @@ double UserDefaults::doubleForKey(const QString& key) const
         return *n;
     warnWrongType(key, "number");
     return 0.0;
+}
+
+float UserDefaults::floatForKey(const QString& key) const
+{
+    const double value = doubleForKey(key);
+    if (std::fabs(value) > static_cast<double>(std::numeric_limits<float>::max())) {
+        warnWrongType(key, "number in the range of float");
+        return 0.0f;
+    }
+    return static_cast<float>(value);
 }
 
 QVariantMap UserDefaults::dictionaryForKey(const QString& key) const
@@ -198,4 +266,16 @@ void UserDefaults::setObject(const QString& key, const QVariant& value)
 
 void UserDefaults::removeObjectForKey(const QString& key) { m_settings->remove(key); }
 
-void UserDefaults::synchronize() { m_settings->sync(); }
+bool UserDefaults::synchronize()
+{
+    m_settings->sync();
+    keepPrivate(m_settings->fileName());
+    if (m_settings->status() == QSettings::NoError)
+        return true;
+    const QString why = m_settings->status() == QSettings::AccessError
+                            ? QStringLiteral("the file %1 cannot be written").arg(m_settings->fileName())
+                            : QStringLiteral("the file %1 is not a settings file").arg(m_settings->fileName());
+    qCWarning(lcPlatform).noquote() << "settings not saved:" << why;
+    UserNotices::shared().post(QStringLiteral("settings-save"), QStringLiteral("SettingsSaveFailed"), why);
+    return false;
+}

@@ -4,8 +4,9 @@
 #include <QVariant>
 #include <memory>
 
-// The user-defaults store: plain keys in an INI file under the XDG config folder.
-// Typed getters read an unset key as 0 / false / empty, and a value of the wrong type as unset.
+// The user-defaults store: plain keys in an INI file under the XDG config folder, readable by its owner alone.
+// Typed getters read an unset key as 0 / false / empty, and a value of the wrong type as unset; so do NaN, the
+// infinities and numbers beyond the range of the type asked for.
 class UserDefaults {
 public:
     static UserDefaults& standard();
@@ -16,7 +17,8 @@ public:
     bool boolForKey(const QString& key) const;
     qint64 integerForKey(const QString& key) const;
     double doubleForKey(const QString& key) const;
-    float floatForKey(const QString& key) const { return static_cast<float>(doubleForKey(key)); }
+    // A number beyond the range of float reads as unset, as any value of the wrong type does.
+    float floatForKey(const QString& key) const;
     QVariantMap dictionaryForKey(const QString& key) const;
     QVariantList arrayForKey(const QString& key) const;
     QStringList stringArrayForKey(const QString& key) const; // the string entries of an array
@@ -26,7 +28,8 @@ public:
     void setInteger(const QString& key, qint64 value) { setObject(key, value); }
     void setDouble(const QString& key, double value) { setObject(key, value); }
     void removeObjectForKey(const QString& key);
-    void synchronize();
+    // Writes the file now; false, and the user is told once, when it cannot be written.
+    bool synchronize();
 
     QString filePath() const;
 

@@ -3,10 +3,13 @@
 #include "config/Settings.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
+#include "platform/ReplyLimits.h"
+#include "platform/ServiceAddress.h"
 #include "services/HtmlToText.h"
 #include "services/LanguageCodeMap.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +18,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -45,29 +49,11 @@ std::optional<QString> decodeUtf8(const QByteArray& bytes)
     return text;
 }
 
-bool isLoopbackHost(const QString& host)
+// A time setting in seconds as milliseconds: the default when unset or not positive, at most a day.
+int milliseconds(const SettingKey<double>& key, double fallbackSeconds)
 {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
-// A base address carries a scheme and an authority only. Plain http is accepted for this machine alone,
-// so the key never travels in clear over a network.
-bool isAcceptableBase(const QUrl& url)
-{
-    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
-        return false;
-    if (url.scheme() == QLatin1String("https"))
-        return true;
-    return url.scheme() == QLatin1String("http") && isLoopbackHost(url.host());
-}
-
-int transferTimeoutMs()
-{
-    const double seconds = Settings::get(Settings::googleTranslateAPITimeout);
-    const double chosen = seconds > 0 ? seconds : GoogleTranslateAPI::kDefaultTimeoutSeconds;
+    const double seconds = Settings::get(key);
+    const double chosen = seconds > 0 ? seconds : fallbackSeconds;
     return static_cast<int>(std::min(chosen * 1000.0, 24.0 * 3600.0 * 1000.0));
 }
 
@@ -148,23 +134,23 @@ QByteArray GoogleTranslateAPI::requestBody(const QString& key, const QString& so
 QUrl GoogleTranslateAPI::serviceUrl()
 {
     QUrl url;
+    // A refused setting fails the request: falling back to the public host would send the key somewhere the
+    // user did not choose.
     const QString base = Settings::get(Settings::googleTranslateAPIBaseURL).trimmed();
     if (!base.isEmpty()) {
         url = QUrl(base, QUrl::StrictMode);
-        if (!isAcceptableBase(url)) {
+        if (!ServiceAddress::isAcceptable(url)) {
             qCWarning(lcServices) << Settings::googleTranslateAPIBaseURL.key()
-                                  << "is not an https address (or http on this machine); using the host setting";
-            url.clear();
+                                  << "is not an https address (or http on this machine)";
+            return {};
         }
-    }
-    if (url.isEmpty()) {
+    } else {
         const QString host = Settings::get(Settings::googleTranslateAPIHost).trimmed();
         url =
             QUrl(QStringLiteral("https://") + (host.isEmpty() ? QLatin1String(kDefaultHost) : host), QUrl::StrictMode);
-        if (!isAcceptableBase(url) || !url.path().isEmpty()) {
-            qCWarning(lcServices) << Settings::googleTranslateAPIHost.key() << "is not a host name; using"
-                                  << kDefaultHost;
-            url = QUrl(QStringLiteral("https://") + QLatin1String(kDefaultHost));
+        if (!ServiceAddress::isAcceptable(url) || !url.path().isEmpty()) {
+            qCWarning(lcServices) << Settings::googleTranslateAPIHost.key() << "is not a host name";
+            return {};
         }
     }
     url.setPath(QLatin1String(kPath));
@@ -200,20 +186,35 @@ bool GoogleTranslateAPI::translate(const std::optional<QString>& text, const std
     const QString targetCode = destLang ? m_langdic.value(*destLang) : QString();
     const QByteArray body = requestBody(m_apiKey, sourceCode, targetCode, text.value_or(QString()));
 
-    QNetworkRequest request(serviceUrl());
+    const QUrl url = serviceUrl();
+    m_delegate.set(delegate);
+    if (url.isEmpty()) {
+        // Reported on a later turn, as every other failure is.
+        QTimer::singleShot(0, this, [this] {
+            GoogleTranslateAPIError failure;
+            failure.kind = GoogleTranslateAPIError::Kind::RefusedAddress;
+            const bool base = !Settings::get(Settings::googleTranslateAPIBaseURL).trimmed().isEmpty();
+            failure.localizedDescription = ServiceAddress::refusal(base ? Settings::googleTranslateAPIBaseURL.key()
+                                                                        : Settings::googleTranslateAPIHost.key());
+            reportFailure(failure);
+        });
+        return true;
+    }
+
+    QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setRawHeader("X-HTTP-Method-Override", "GET");
-    request.setTransferTimeout(transferTimeoutMs());
+    request.setTransferTimeout(milliseconds(Settings::googleTranslateAPITimeout, kDefaultTimeoutSeconds));
     // The body carries the key: it goes to the configured host and nowhere else.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (sslConfigurationForTesting())
         request.setSslConfiguration(*sslConfigurationForTesting());
 
     m_responsebodydata.clear();
-    m_delegate.set(delegate);
 
     QNetworkReply* reply = networkAccessManager()->post(request, body);
     reply->setParent(this);
+    new ReplyLimits(reply, kMaxReplyBytes, milliseconds(Settings::googleTranslateAPIDeadline, kDefaultDeadlineSeconds));
     m_connection = reply;
     connect(reply, &QNetworkReply::uploadProgress, this, &GoogleTranslateAPI::connectionDidSendBodyData);
     connect(reply, &QNetworkReply::readyRead, this, &GoogleTranslateAPI::connectionDidReceiveData);
@@ -248,6 +249,24 @@ void GoogleTranslateAPI::connectionDidFinishLoading()
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     const QNetworkReply::NetworkError error = reply->error();
 
+    const ReplyLimits* limits = ReplyLimits::of(reply);
+    const ReplyLimits::Breach breach = m_responsebodydata.size() > kMaxReplyBytes
+                                           ? ReplyLimits::Breach::TooLarge
+                                           : (limits ? limits->breach() : ReplyLimits::Breach::None);
+    if (breach != ReplyLimits::Breach::None) {
+        GoogleTranslateAPIError failure;
+        failure.httpStatus = status;
+        if (breach == ReplyLimits::Breach::TooLarge) {
+            failure.kind = GoogleTranslateAPIError::Kind::TooLarge;
+            failure.localizedDescription =
+                QStringLiteral("The translation service sent a reply far larger than any translation.");
+        } else {
+            failure.kind = GoogleTranslateAPIError::Kind::TimedOut;
+            failure.localizedDescription = QStringLiteral("The translation service did not answer in time.");
+        }
+        reportFailure(failure);
+        return;
+    }
     // Network-level errors (below 200 in Qt's numbering) or no HTTP status at all: the transport failed.
     if (error != QNetworkReply::NoError && (status == 0 || error < QNetworkReply::ContentAccessDenied)) {
         GoogleTranslateAPIError failure;
@@ -268,10 +287,9 @@ void GoogleTranslateAPI::connectionDidFinishLoading()
         return;
     }
 
-    const std::optional<QString> text = decodeUtf8(m_responsebodydata);
-    QJsonParseError parseError;
-    const QJsonDocument document = text ? QJsonDocument::fromJson(m_responsebodydata, &parseError) : QJsonDocument();
-    if (!text || parseError.error != QJsonParseError::NoError || document.isNull()) {
+    const ReplyBody body = readReplyBody(m_responsebodydata);
+    switch (body.kind) {
+    case ReplyBody::Kind::Unreadable: {
         GoogleTranslateAPIError failure;
         failure.kind = GoogleTranslateAPIError::Kind::UnreadableReply;
         failure.httpStatus = status;
@@ -279,12 +297,27 @@ void GoogleTranslateAPI::connectionDidFinishLoading()
         reportFailure(failure);
         return;
     }
-    if (document.object().value(QLatin1String("error")).isObject()) {
+    case ReplyBody::Kind::ServiceError:
         reportFailure(errorFromServiceReply(status));
         return;
+    case ReplyBody::Kind::Translation:
+        reportFinished(body.text);
+        return;
     }
+}
+
+GoogleTranslateAPI::ReplyBody GoogleTranslateAPI::readReplyBody(const QByteArray& bytes)
+{
+    const std::optional<QString> text = decodeUtf8(bytes);
+    QJsonParseError parseError;
+    const QJsonDocument document = text ? QJsonDocument::fromJson(bytes, &parseError) : QJsonDocument();
+    if (!text || parseError.error != QJsonParseError::NoError || document.isNull())
+        return {ReplyBody::Kind::Unreadable, std::nullopt};
+    if (document.object().value(QLatin1String("error")).isObject())
+        return {ReplyBody::Kind::ServiceError, std::nullopt};
     const std::optional<QString> translated = translatedText(document);
-    reportFinished(translated ? std::optional<QString>(HtmlToText::convert(*translated)) : std::nullopt);
+    return {ReplyBody::Kind::Translation,
+            translated ? std::optional<QString>(HtmlToText::convert(*translated)) : std::nullopt};
 }
 
 GoogleTranslateAPIError GoogleTranslateAPI::errorFromServiceReply(int status) const
@@ -300,7 +333,7 @@ GoogleTranslateAPIError GoogleTranslateAPI::errorFromServiceReply(int status) co
                                    .value(QLatin1String("message"));
     QString description = message.toString().trimmed();
     if (!m_apiKey.isEmpty())
-        description.replace(m_apiKey, QStringLiteral("…")); // the key is never shown
+        description.replace(m_apiKey, QStringLiteral("…"), Qt::CaseInsensitive); // the key is never shown
     failure.localizedDescription =
         description.isEmpty() ? QStringLiteral("The translation service answered with an error (HTTP %1).").arg(status)
                               : description;

@@ -20,6 +20,8 @@ struct GoogleTranslateAPIError {
         TimedOut,        // nothing arrived within the transfer time-out
         Service,         // the service answered with an HTTP error status or its error object
         UnreadableReply, // a successful status with a body that is not UTF-8 JSON
+        TooLarge,        // the reply is larger than any translation
+        RefusedAddress,  // the configured service address is not one a key may be sent to; nothing was sent
     };
     Kind kind = Kind::Transport;
     int httpStatus = 0; // 0 when no status arrived
@@ -43,14 +45,18 @@ public:
 //
 // Settings: GoogleTranslateAPIHost (default translation.googleapis.com, always over HTTPS),
 // GoogleTranslateAPIBaseURL (scheme and authority such as https://proxy.example:8443; plain http only to this
-// machine, so the key never crosses a network in clear), GoogleTranslateAPITimeout (seconds without any
-// transfer before the request fails; default 30).
+// machine, so the key never crosses a network in clear; an address refused by these rules fails the request),
+// GoogleTranslateAPITimeout (seconds without any transfer before the request fails; default 30),
+// GoogleTranslateAPIDeadline (seconds for the whole request, however it trickles; default 120).
 class GoogleTranslateAPI : public QObject {
     Q_OBJECT
 public:
     static constexpr const char* kPath = "/language/translate/v2";
     static constexpr const char* kDefaultHost = "translation.googleapis.com";
     static constexpr double kDefaultTimeoutSeconds = 30.0;
+    static constexpr double kDefaultDeadlineSeconds = 120.0;
+    // No translation reply comes near this; a larger one is refused before it fills the memory.
+    static constexpr qint64 kMaxReplyBytes = 10 * 1024 * 1024;
 
     // Reads the translation-code map from the bundle.
     GoogleTranslateAPI();
@@ -74,10 +80,19 @@ public:
     // "key=…&source=…&target=…&q=…" as sent; the two codes go in as the map gives them.
     static QByteArray requestBody(const QString& key, const QString& sourceCode, const QString& targetCode,
                                   const QString& text);
-    // Where requests go, from the settings.
+    // Where requests go, from the settings; empty when a setting names an address that is refused.
     static QUrl serviceUrl();
     // The map file's text turned into the map: exactly two parts at single spaces make an entry, later wins.
     static QHash<QString, QString> parseLanguageMap(const QString& text);
+
+    // What the body of a reply with a successful status holds: the translated text converted to plain text
+    // (absent when the reply holds none), the service's error object, or nothing readable as UTF-8 JSON.
+    struct ReplyBody {
+        enum class Kind { Translation, ServiceError, Unreadable };
+        Kind kind = Kind::Unreadable;
+        std::optional<QString> text;
+    };
+    static ReplyBody readReplyBody(const QByteArray& bytes);
 
     // Tests: TLS settings for the requests (for example a test certificate authority); nullopt for the default.
     static void setSslConfigurationForTesting(const std::optional<QSslConfiguration>& configuration);

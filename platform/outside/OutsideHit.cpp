@@ -1,6 +1,8 @@
 #include "platform/outside/OutsideHit.h"
 
 #include "platform/Log.h"
+#include "platform/ReplyLimits.h"
+#include "platform/ServiceAddress.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -17,18 +19,21 @@ bool send(const QString& hostSettingKey, const QString& path, const QUrlQuery& f
         qCInfo(lcPlatform) << "report" << path << "kept local: no" << hostSettingKey << "configured";
         return false;
     }
-    QUrl url(base.contains(QStringLiteral("://")) ? base : QStringLiteral("https://") + base);
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http"))) {
-        qCWarning(lcPlatform) << hostSettingKey << "is not an http(s) address; report dropped";
+    // The services' rules: https anywhere, plain http to this machine only.
+    const QUrl url(base.contains(QStringLiteral("://")) ? base : QStringLiteral("https://") + base);
+    if (!ServiceAddress::isAcceptable(url)) {
+        qCWarning(lcPlatform) << hostSettingKey << "is not an https address (or http on this machine); report dropped";
         return false;
     }
-    url.setPath(url.path().section(QLatin1Char('/'), 0, -1, QString::SectionSkipEmpty).prepend(QLatin1Char('/'))
-                + path);
     static QNetworkAccessManager* manager = new QNetworkAccessManager(QCoreApplication::instance());
-    QNetworkRequest request(url);
+    QNetworkRequest request(ServiceAddress::joined(url, path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(10000);
+    // The report goes to the host the user named and nowhere else.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager->post(request, fields.toString(QUrl::FullyEncoded).toUtf8());
+    // Nothing reads the answer: it is kept small and short-lived.
+    new ReplyLimits(reply, 64 * 1024, 30000);
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
     return true;
 }

@@ -1,12 +1,15 @@
 #include "platform/speech/DictationTransaction.h"
 
 #include "platform/Log.h"
+#include "platform/ReplyLimits.h"
+#include "platform/ServiceAddress.h"
 #include "platform/audio/AudioInput.h"
 #include "platform/audio/PcmPlayer.h"
 #include "platform/speech/DictationInput.h"
 #include "platform/speech/Earcon.h"
 #include "platform/speech/InputLevel.h"
 #include "platform/speech/RecognitionReply.h"
+#include "platform/speech/SpeechServiceSettings.h"
 #include "platform/speech/SpeechTransactionListener.h"
 #include "platform/speech/SpeexEncoder.h"
 
@@ -18,6 +21,10 @@
 
 namespace {
 constexpr qsizetype kLevelBlockBytes = 800 * 2; // 50 ms at 16 kHz
+// The recognition interface takes at most one minute of audio in one request; recording stops there.
+constexpr qsizetype kMaxRecordingBytes = 60 * 16000 * 2;
+// No transcript of a minute of speech comes near this.
+constexpr qint64 kMaxReplyBytes = 1024 * 1024;
 }
 
 DictationTransaction::DictationTransaction(std::shared_ptr<SpeechSession> session, SpeechSession::EndOfSpeech mode,
@@ -50,6 +57,11 @@ void DictationTransaction::begin()
 {
     if (m_phase != Phase::Starting)
         return;
+    // Nothing is recorded that could not be sent.
+    if (m_session->serviceUrl().isEmpty()) {
+        fail(SpeechError::Code::ServiceAddressRefused);
+        return;
+    }
     m_input = DictationInput::create(this);
     if (!m_input || !m_input->isAvailable()) {
         fail(SpeechError::Code::AudioPipeline);
@@ -94,7 +106,8 @@ void DictationTransaction::takeSamples(const QByteArray& pcm)
 {
     if (m_phase != Phase::Recording)
         return;
-    m_recorded += pcm;
+    const bool full = m_recorded.size() + pcm.size() >= kMaxRecordingBytes;
+    m_recorded += full ? pcm.left(kMaxRecordingBytes - m_recorded.size()) : pcm;
     // The level and the end-of-speech detector work on whole 50 ms blocks.
     while (m_recorded.size() - m_levelBlockStart >= kLevelBlockBytes) {
         const auto* block = reinterpret_cast<const qint16*>(m_recorded.constData() + m_levelBlockStart);
@@ -105,6 +118,8 @@ void DictationTransaction::takeSamples(const QByteArray& pcm)
             return;
         }
     }
+    if (full)
+        endRecording(); // as if the user had pressed stop
 }
 
 void DictationTransaction::endRecording()
@@ -169,18 +184,19 @@ void DictationTransaction::send()
         QJsonDocument(QJsonObject{{QStringLiteral("config"), config}, {QStringLiteral("audio"), audio}})
             .toJson(QJsonDocument::Compact);
 
-    QUrl url = m_session->serviceUrl();
-    QString path = url.path();
-    while (path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    url.setPath(path + QStringLiteral("/v1/speech:recognize"));
-    QNetworkRequest request(url);
+    const QUrl base = m_session->serviceUrl();
+    if (base.isEmpty()) {
+        fail(SpeechError::Code::ServiceAddressRefused);
+        return;
+    }
+    QNetworkRequest request(ServiceAddress::joined(base, QStringLiteral("v1/speech:recognize")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("X-Goog-Api-Key", m_session->credential());
     request.setTransferTimeout(m_session->transferTimeoutMs());
     // The key rides in a header: it goes to the session's host and nowhere else.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     m_reply = m_session->network()->post(request, body);
+    new ReplyLimits(m_reply, kMaxReplyBytes, SpeechServiceSettings::deadlineMs());
     connect(m_reply, &QNetworkReply::finished, this, &DictationTransaction::handleReply);
 }
 
@@ -192,6 +208,14 @@ void DictationTransaction::handleReply()
     reply->deleteLater();
     m_reply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const ReplyLimits* limits = ReplyLimits::of(reply);
+    if ((limits && limits->breach() == ReplyLimits::Breach::TooLarge) || reply->bytesAvailable() > kMaxReplyBytes) {
+        qCWarning(lcPlatform) << "recognition reply refused: larger than" << kMaxReplyBytes << "bytes";
+        fail(SpeechError::Code::ReplyTooLarge);
+        return;
+    }
+    if (limits && limits->breach() == ReplyLimits::Breach::DeadlineExceeded)
+        qCWarning(lcPlatform) << "recognition request ran past its deadline";
     if (reply->error() != QNetworkReply::NoError || status != 200) {
         qCWarning(lcPlatform) << "recognition request failed:" << reply->error() << "HTTP status" << status;
         fail(SpeechError::Code::CloudTransaction);

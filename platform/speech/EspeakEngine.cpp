@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <mutex>
+#include <vector>
 
 namespace EspeakEngine {
 namespace {
@@ -16,7 +17,6 @@ std::mutex& engineLock()
     return lock;
 }
 
-int g_sampleRate = -1; // -1 not yet started, 0 failed
 const std::function<bool(const short*, int)>* g_sink = nullptr;
 
 int synthCallback(short* samples, int count, espeak_EVENT*)
@@ -24,20 +24,6 @@ int synthCallback(short* samples, int count, espeak_EVENT*)
     if (!g_sink || !samples || count <= 0)
         return 0;
     return (*g_sink)(samples, count) ? 0 : 1;
-}
-
-// Under the lock.
-bool ensureStarted()
-{
-    if (g_sampleRate < 0) {
-        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 40, nullptr, espeakINITIALIZE_DONT_EXIT);
-        g_sampleRate = rate > 0 ? rate : 0;
-        if (g_sampleRate == 0)
-            qCWarning(lcPlatform) << "espeak-ng failed to start";
-        else
-            espeak_SetSynthCallback(synthCallback);
-    }
-    return g_sampleRate > 0;
 }
 
 QStringList languagesOf(const espeak_VOICE* voice)
@@ -53,13 +39,35 @@ QStringList languagesOf(const espeak_VOICE* voice)
     }
     return names;
 }
+
+// What the engine tells once it has started: its sample rate and the languages of its voices. Read once, under
+// the lock, before any rendering; never changed afterwards, so look-ups do not wait for a rendering in progress.
+struct Started {
+    int sampleRate = 0; // 0: the engine failed to start
+    std::vector<QStringList> voiceLanguages;
+};
+
+const Started& started()
+{
+    static const Started engine = [] {
+        std::lock_guard<std::mutex> guard(engineLock());
+        Started s;
+        const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 40, nullptr, espeakINITIALIZE_DONT_EXIT);
+        if (rate <= 0) {
+            qCWarning(lcPlatform) << "espeak-ng failed to start";
+            return s;
+        }
+        s.sampleRate = rate;
+        espeak_SetSynthCallback(synthCallback);
+        for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v)
+            s.voiceLanguages.push_back(languagesOf(*v));
+        return s;
+    }();
+    return engine;
+}
 }
 
-int sampleRate()
-{
-    std::lock_guard<std::mutex> guard(engineLock());
-    return ensureStarted() ? g_sampleRate : 0;
-}
+int sampleRate() { return started().sampleRate; }
 
 std::optional<Voice> voiceForLanguage(const QString& code)
 {
@@ -67,12 +75,9 @@ std::optional<Voice> voiceForLanguage(const QString& code)
     if (wanted.isEmpty())
         return std::nullopt;
     const QString primary = wanted.section(QLatin1Char('-'), 0, 0);
-    std::lock_guard<std::mutex> guard(engineLock());
-    if (!ensureStarted())
-        return std::nullopt;
     std::optional<Voice> samePrimary;
-    for (const espeak_VOICE** v = espeak_ListVoices(nullptr); v && *v; ++v) {
-        for (const QString& language : languagesOf(*v)) {
+    for (const QStringList& languages : started().voiceLanguages) {
+        for (const QString& language : languages) {
             if (language == wanted)
                 return Voice{language};
             if (!samePrimary && (language == primary || language.section(QLatin1Char('-'), 0, 0) == primary))
@@ -85,9 +90,9 @@ std::optional<Voice> voiceForLanguage(const QString& code)
 bool render(const QString& text, const std::optional<Voice>& voice, int wordsPerMinute, int volume,
             const std::function<bool(const short*, int)>& sink)
 {
-    std::lock_guard<std::mutex> guard(engineLock());
-    if (!ensureStarted())
+    if (started().sampleRate == 0)
         return false;
+    std::lock_guard<std::mutex> guard(engineLock());
     espeak_VOICE spec{};
     const QByteArray language = voice ? voice->language.toLatin1() : QByteArray("en");
     spec.languages = language.constData();

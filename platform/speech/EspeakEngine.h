@@ -3,8 +3,9 @@
 #include <functional>
 #include <optional>
 
-// The process's one espeak-ng engine. Its API is not thread-safe: every call here takes one lock, so
-// renderings from several threads run one after another.
+// The process's one espeak-ng engine. Its API is not thread-safe: renderings take one lock and run one after
+// another. The sample rate and the voices are read once when the engine starts, so looking them up never waits
+// for a rendering.
 namespace EspeakEngine {
 struct Voice {
     QString language; // an espeak-ng language name, such as "en-us"

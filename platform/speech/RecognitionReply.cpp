@@ -1,42 +1,32 @@
 #include "platform/speech/RecognitionReply.h"
 
-#include <boost/property_tree/json_parser.hpp>
-#include <boost/property_tree/ptree.hpp>
-
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
-#include <sstream>
-
-namespace pt = boost::property_tree;
 
 RecognitionReply RecognitionReply::parse(const QByteArray& json)
 {
     RecognitionReply reply;
-    pt::ptree root;
-    try {
-        std::istringstream in(json.toStdString());
-        pt::read_json(in, root);
-    } catch (const pt::ptree_error&) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    // The interface always answers with an object.
+    if (error.error != QJsonParseError::NoError || !document.isObject())
         return reply;
-    }
-    // A JSON array reads as children without names; the interface always answers with an object.
-    if (!root.empty() && root.front().first.empty())
-        return reply;
-    if (root.get_child_optional("error")) {
+    const QJsonObject root = document.object();
+    if (root.contains(QLatin1String("error"))) {
         reply.kind = Kind::ServiceError;
         return reply;
     }
     // Each result covers the next stretch of audio; its first alternative is the most likely reading.
     QStringList parts;
-    if (const auto results = root.get_child_optional("results")) {
-        for (const auto& result : *results) {
-            const auto alternatives = result.second.get_child_optional("alternatives");
-            if (!alternatives || alternatives->empty())
-                continue;
-            const QString text =
-                QString::fromStdString(alternatives->front().second.get<std::string>("transcript", "")).trimmed();
-            if (!text.isEmpty())
-                parts << text;
-        }
+    for (const QJsonValue& result : root.value(QLatin1String("results")).toArray()) {
+        const QJsonArray alternatives = result.toObject().value(QLatin1String("alternatives")).toArray();
+        if (alternatives.isEmpty())
+            continue;
+        const QString text = alternatives.first().toObject().value(QLatin1String("transcript")).toString().trimmed();
+        if (!text.isEmpty())
+            parts << text;
     }
     if (parts.isEmpty()) {
         reply.kind = Kind::NoResult;

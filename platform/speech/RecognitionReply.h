@@ -3,7 +3,8 @@
 #include <QString>
 #include <optional>
 
-// The recognition interface's JSON reply, read with Boost.PropertyTree.
+// The recognition interface's JSON reply. Read with QJsonDocument, whose parser bounds the nesting depth, so a
+// hostile reply cannot exhaust the stack.
 struct RecognitionReply {
     enum class Kind {
         Transcript,   // the service heard something: `transcript` holds the best reading

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ServiceAddress.h"
+
 #include <QString>
 
 // The failures the speech client reports, each with the description the user sees.
@@ -12,6 +14,8 @@ public:
         RecorderFailed,
         CloudTransaction,
         Cancelled,
+        ReplyTooLarge,         // the service's reply is larger than any transcript
+        ServiceAddressRefused, // SpeechServiceBaseURL names an address the key may not go to
     };
 
     explicit SpeechError(Code code) : m_code(code) {}
@@ -33,6 +37,10 @@ public:
             return QStringLiteral("Cloud transaction reported an error.");
         case Code::Cancelled:
             return QStringLiteral("Query cancelled.");
+        case Code::ReplyTooLarge:
+            return QStringLiteral("The speech service sent a reply far larger than any transcript.");
+        case Code::ServiceAddressRefused:
+            return ServiceAddress::refusal(QStringLiteral("SpeechServiceBaseURL"));
         }
         return {};
     }

@@ -3,7 +3,9 @@
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 
-#include <QHostAddress>
+#include "platform/ServiceAddress.h"
+
+#include <algorithm>
 
 namespace SpeechServiceSettings {
 namespace {
@@ -13,12 +15,11 @@ QString setting(const char* key, const char* fallback)
     return value.isEmpty() ? QString::fromLatin1(fallback) : value;
 }
 
-bool isLoopbackHost(const QString& host)
+int milliseconds(const char* key, double fallbackSeconds)
 {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
+    const double seconds = UserDefaults::standard().doubleForKey(QLatin1String(key));
+    const double chosen = seconds > 0 ? seconds : fallbackSeconds;
+    return static_cast<int>(std::min(chosen * 1000.0, 24.0 * 3600.0 * 1000.0));
 }
 }
 
@@ -28,17 +29,21 @@ QString tlsScheme() { return setting("SpeechServiceTLSScheme", "https").toLower(
 
 QString plainScheme() { return QStringLiteral("http"); }
 
-QUrl baseUrlOverride()
+std::optional<QUrl> baseUrlOverride()
 {
-    const QUrl url(UserDefaults::standard().stringForKey(QStringLiteral("SpeechServiceBaseURL")).trimmed());
-    if (!url.isValid() || url.host().isEmpty())
-        return {};
-    if (url.scheme() == QLatin1String("https"))
+    const QString text = UserDefaults::standard().stringForKey(QStringLiteral("SpeechServiceBaseURL")).trimmed();
+    if (text.isEmpty())
+        return QUrl();
+    // The key rides in a header: in clear only to this machine. A refused address is not replaced by the
+    // public host, which the user did not choose.
+    const QUrl url(text);
+    if (ServiceAddress::isAcceptable(url))
         return url;
-    // The key rides in a header: in clear only to this machine.
-    if (url.scheme() == QLatin1String("http") && isLoopbackHost(url.host()))
-        return url;
-    qCWarning(lcPlatform) << "SpeechServiceBaseURL is not an https address (or http on this machine); ignored";
-    return {};
+    qCWarning(lcPlatform) << "SpeechServiceBaseURL is not an https address (or http on this machine)";
+    return std::nullopt;
 }
+
+int transferTimeoutMs() { return milliseconds("SpeechServiceTimeout", 20.0); }
+
+int deadlineMs() { return milliseconds("SpeechServiceDeadline", 120.0); }
 }

@@ -52,8 +52,15 @@ SpeechSession::~SpeechSession() = default;
 
 QUrl SpeechSession::serviceUrl() const
 {
-    const QUrl base = SpeechServiceSettings::baseUrlOverride();
-    return base.isEmpty() ? m_endpoint : base;
+    const std::optional<QUrl> base = SpeechServiceSettings::baseUrlOverride();
+    if (!base)
+        return {};
+    return base->isEmpty() ? m_endpoint : *base;
+}
+
+int SpeechSession::transferTimeoutMs() const
+{
+    return m_transferTimeoutMs ? *m_transferTimeoutMs : SpeechServiceSettings::transferTimeoutMs();
 }
 
 QNetworkAccessManager* SpeechSession::network()

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QUrl>
 #include <memory>
+#include <optional>
 
 class DictationTransaction;
 class Earcon;
@@ -34,9 +35,11 @@ public:
                                            SpeechTransactionListener* listener);
 
     const QString& applicationId() const { return m_applicationId; }
-    // Where recognition requests go: the base-address setting when set, else the address's host and port.
+    // Where recognition requests go: the base-address setting when set, else the address's host and port;
+    // empty when the setting names an address that is refused.
     QUrl serviceUrl() const;
-    int transferTimeoutMs() const { return m_transferTimeoutMs; }
+    // The setting SpeechServiceTimeout unless set here.
+    int transferTimeoutMs() const;
     void setTransferTimeoutMs(int ms) { m_transferTimeoutMs = ms; }
 
 private:
@@ -48,7 +51,7 @@ private:
     QString m_applicationId;
     QUrl m_endpoint;
     QByteArray m_credential; // sent in a header; never logged
-    int m_transferTimeoutMs = 20000;
+    std::optional<int> m_transferTimeoutMs;
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::shared_ptr<Earcon> m_startEarcon;
     std::shared_ptr<Earcon> m_endEarcon;

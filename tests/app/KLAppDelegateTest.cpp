@@ -8,6 +8,8 @@
 #include "support/TestEnvironment.h"
 
 #include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
 #include <cstdlib>
 
 namespace {
@@ -148,6 +150,37 @@ TEST_F(KLAppDelegateTest, ActivationWithoutAnIdStillReports)
     delegate.applicationDidBecomeActive();
     EXPECT_EQ(AppEvents::activationCount(), 1);
     EXPECT_TRUE(AppEvents::applicationId().isEmpty());
+}
+
+TEST_F(KLAppDelegateTest, OnTheDesktopAReturnAfterMinimisingOrAWhileAwayCountsAsForeground)
+{
+    KLAppDelegate delegate;
+    delegate.followApplicationState();
+    delegate.didFinishLaunching();
+    delegate.setAwayMsForTesting(300);
+    delegate.handleApplicationState(Qt::ApplicationActive);
+    ASSERT_EQ(RatingPrompt::shared().uses(), 1);
+
+    // A moment in another window: not a return.
+    delegate.handleApplicationState(Qt::ApplicationInactive);
+    delegate.handleApplicationState(Qt::ApplicationActive);
+    EXPECT_EQ(RatingPrompt::shared().uses(), 1);
+
+    // Away for a while: a return.
+    delegate.handleApplicationState(Qt::ApplicationInactive);
+    QTest::qWait(400);
+    delegate.handleApplicationState(Qt::ApplicationActive);
+    EXPECT_EQ(RatingPrompt::shared().uses(), 2);
+
+    // The window minimised, however briefly: a return.
+    QWindow window;
+    window.show();
+    delegate.handleApplicationState(Qt::ApplicationInactive);
+    window.showMinimized();
+    QCoreApplication::processEvents();
+    delegate.handleApplicationState(Qt::ApplicationActive);
+    EXPECT_EQ(RatingPrompt::shared().uses(), 3);
+    EXPECT_EQ(AppEvents::activationCount(), 4) << "every activation still reports once";
 }
 
 } // namespace

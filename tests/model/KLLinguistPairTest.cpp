@@ -167,6 +167,14 @@ TEST_F(KLLinguistPairTest, DetectsTheLanguageOfAText)
         {"我想预订一个房间，住两个晚上，谢谢你的帮助。这里的天气很好。", "cn_MA"},
         {"שלום, אני רוצה להזמין חדר לשני לילות בבקשה, תודה רבה לכם", "he_IL"},
         {"", ""},
+        // Texts whose language cannot be told give nothing, not a guess of English.
+        {"12345", ""},
+        {"!!!", ""},
+        {"Hola", ""},
+        {"Danke", ""},
+        {"ok", ""},
+        {"3.14 + 2 = 5.14", ""},
+        {"Where is the railway station, please?", "en_US"},
     };
     KLLinguist* linguist = KLLinguist::sharedInstance();
     for (const auto& c : cases) {

@@ -4,13 +4,19 @@
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/ObjectStore.h"
+#include "platform/UserNotices.h"
 #include "services/KLTranslator.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -265,19 +271,6 @@ TEST_F(KLNodeManagerTest, AnUnreadableStoreIsMovedAsideAndAFreshOneStarted)
              ASSERT_TRUE(f.open(QIODevice::WriteOnly));
              f.write(garbage.repeated(200));
          }},
-        {"newer schema",
-         [](const QString& path) {
-             ObjectStore store(path);
-             QString error;
-             ASSERT_TRUE(store.open(&error));
-             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raise"));
-             db.setDatabaseName(path);
-             ASSERT_TRUE(db.open());
-             QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 99"));
-             db.close();
-             db = QSqlDatabase();
-             QSqlDatabase::removeDatabase(QStringLiteral("raise"));
-         }},
         {"another program's database",
          [](const QString& path) {
              QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
@@ -435,4 +428,150 @@ TEST_F(KLNodeManagerTest, AStoreOfTheFirstSchemaIsUpgradedInPlace)
     QSqlDatabase::removeDatabase(QStringLiteral("check"));
 }
 
+// A second connection to a file, for holding it or changing it behind the store's back.
+class SideConnection {
+public:
+    explicit SideConnection(const QString& path)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kName);
+        db.setDatabaseName(path);
+        EXPECT_TRUE(db.open());
+    }
+    ~SideConnection()
+    {
+        QSqlDatabase::database(kName, false).close();
+        QSqlDatabase::removeDatabase(kName);
+    }
+    bool exec(const QString& sql) { return QSqlQuery(QSqlDatabase::database(kName, false)).exec(sql); }
+
+private:
+    static inline const QString kName = QStringLiteral("side");
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList pendingNoticeKeys()
+{
+    QStringList keys;
+    for (const UserNotices::Notice& notice : UserNotices::shared().takePending())
+        keys << notice.messageKey;
+    return keys;
+}
+
+TEST_F(KLNodeManagerTest, AHealthyStoreThatCannotBeUsedNowIsLeftUntouched)
+{
+    const struct {
+        const char* what;
+        const char* prepare; // run on a side connection that stays open while the app starts
+        const char* notice;
+    } cases[] = {
+        {"written by a newer version", "PRAGMA user_version = 99", "HistoryStoreNewer"},
+        {"held by another connection", "BEGIN EXCLUSIVE", "HistoryStoreBusy"},
+    };
+    for (const auto& c : cases) {
+        useEdition(QStringLiteral("QX"));
+        const QString path = ObjectStore::defaultPath();
+        QDir(QFileInfo(path).path()).removeRecursively();
+        KLNodeManager::sharedInstance()->updateNodeWithText1(QStringLiteral("Hello"), QStringLiteral("Hola"));
+        KLNodeManager::resetForTesting();
+        UserNotices::resetForTesting();
+
+        auto side = std::make_unique<SideConnection>(path);
+        ASSERT_TRUE(side->exec(QLatin1String(c.prepare))) << c.what;
+        const QByteArray before = fileBytes(path);
+
+        QElapsedTimer clock;
+        clock.start();
+        KLNodeManager* manager = KLNodeManager::sharedInstance();
+        EXPECT_LT(clock.elapsed(), 3000) << c.what << ": the start waits briefly, not for the whole lock";
+        EXPECT_TRUE(manager->nodes().isEmpty()) << c.what;
+        manager->updateNodeWithText1(QStringLiteral("Bye"), QStringLiteral("Adiós"));
+        EXPECT_EQ(manager->node()->text2(), QStringLiteral("Adiós")) << c.what << ": pairs still work in memory";
+        manager->createNewNode();
+
+        EXPECT_EQ(fileBytes(path), before) << c.what << ": the file, byte for byte";
+        EXPECT_TRUE(QDir(QFileInfo(path).path()).entryList({QStringLiteral("*.unreadable-*")}).isEmpty()) << c.what;
+        EXPECT_EQ(pendingNoticeKeys(), QStringList{QLatin1String(c.notice)}) << c.what << ": told once";
+
+        // Once the other side lets go (or the newer version is gone), the history is there again.
+        side->exec(QStringLiteral("ROLLBACK"));
+        side->exec(QStringLiteral("PRAGMA user_version = 1"));
+        side.reset();
+        EXPECT_EQ(texts(relaunch()->nodes()), QStringList{QStringLiteral("Hello/Hola")}) << c.what;
+    }
+}
+
+TEST_F(KLNodeManagerTest, FailedSavesTellTheUserOnceWhy)
+{
+    useEdition(QStringLiteral("QX"));
+    const QString path = ObjectStore::defaultPath();
+    KLNodeManager* manager = KLNodeManager::sharedInstance();
+    manager->updateNodeWithText1(QStringLiteral("first"), QStringLiteral("primero"));
+    ASSERT_TRUE(pendingNoticeKeys().isEmpty());
+
+    // A full disk: no file may grow. Root is held to this limit too.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit full = old;
+    full.rlim_cur = static_cast<rlim_t>(QFileInfo(path).size());
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+    const QString big(200000, QLatin1Char('x'));
+    manager->createNewNode();
+    manager->updateNodeWithText1(big, big);
+    manager->createNewNode();
+    manager->updateNodeWithText1(big + QLatin1Char('y'), big);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previousHandler);
+
+    const QList<UserNotices::Notice> notices = UserNotices::shared().takePending();
+    ASSERT_EQ(notices.size(), 1) << "told once, however often it fails";
+    EXPECT_EQ(notices.first().messageKey, QStringLiteral("HistorySaveFailed"));
+    EXPECT_FALSE(notices.first().detail.isEmpty());
+    EXPECT_FALSE(notices.first().detail.contains(QLatin1String("xxxx"))) << "the user's text is not in the reason";
+
+    // The changes stay for the next save, which succeeds once there is room again.
+    manager->createNewNode();
+    EXPECT_EQ(relaunch()->nodes().size(), 3);
+}
+
+TEST_F(KLNodeManagerTest, AReadOnlyStoreTellsTheUserOnceWhy)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file modes do not hold root back";
+    const struct {
+        const char* what;
+        bool folder;
+    } cases[] = {{"read-only file", false}, {"read-only folder", true}};
+    for (const auto& c : cases) {
+        useEdition(QStringLiteral("QX"));
+        const QString path = ObjectStore::defaultPath();
+        QDir(QFileInfo(path).path()).removeRecursively();
+        KLNodeManager::sharedInstance()->updateNodeWithText1(QStringLiteral("Hello"), QStringLiteral("Hola"));
+        KLNodeManager::resetForTesting();
+        UserNotices::resetForTesting();
+        const QString locked = c.folder ? QFileInfo(path).path() : path;
+        ASSERT_EQ(chmod(QFile::encodeName(locked).constData(), c.folder ? 0555 : 0444), 0);
+
+        KLNodeManager* manager = relaunch();
+        EXPECT_EQ(manager->nodes().size(), 1) << c.what << ": the history still reads";
+        manager->updateNodeWithText1(QStringLiteral("Bye"), QStringLiteral("Adiós"));
+        manager->createNewNode();
+        EXPECT_EQ(pendingNoticeKeys(), QStringList{QStringLiteral("HistorySaveFailed")}) << c.what;
+        chmod(QFile::encodeName(locked).constData(), c.folder ? 0755 : 0644);
+    }
+}
+
+TEST_F(KLNodeManagerTest, TheStoreFileIsReadableByItsOwnerAlone)
+{
+    useEdition(QStringLiteral("QX"));
+    KLNodeManager::sharedInstance()->updateNodeWithText1(QStringLiteral("Hello"), QStringLiteral("Hola"));
+    struct stat info {};
+    ASSERT_EQ(stat(QFile::encodeName(ObjectStore::defaultPath()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
 }

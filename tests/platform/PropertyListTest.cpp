@@ -2,9 +2,37 @@
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
+#include <vector>
 
 namespace {
+
+// A binary property list of the given objects (each already encoded, references one byte wide), the first the root.
+QByteArray binaryPlist(const std::vector<QByteArray>& objects)
+{
+    QByteArray out("bplist00");
+    QByteArray table;
+    for (const QByteArray& object : objects) {
+        table.append(char(out.size() >> 8)).append(char(out.size() & 0xff));
+        out += object;
+    }
+    const qsizetype tableOffset = out.size();
+    out += table;
+    QByteArray trailer(6, '\0');
+    trailer.append(char(2)).append(char(1)); // offsets of two bytes, references of one
+    auto be64 = [](quint64 v) {
+        QByteArray b(8, '\0');
+        for (int i = 7; i >= 0; --i, v >>= 8)
+            b[i] = char(v & 0xff);
+        return b;
+    };
+    trailer += be64(objects.size()) + be64(0) + be64(quint64(tableOffset));
+    return out + trailer;
+}
+
+// An array of two references to the same object.
+QByteArray pairOf(int child) { return QByteArray("\xa2", 1).append(char(child)).append(char(child)); }
 
 class PropertyListTest : public AppTest {};
 
@@ -63,6 +91,56 @@ TEST_F(PropertyListTest, RejectsBrokenInputWithAReason)
         EXPECT_FALSE(read.error.isEmpty()) << c.what;
     }
     EXPECT_FALSE(PropertyList::readFile(tempPath(QStringLiteral("absent.plist"))).value.has_value());
+}
+
+TEST_F(PropertyListTest, ReadingStaysBoundedWhateverTheInput)
+{
+    auto nestedXml = [](int depth, const char* open = "<array>") {
+        return QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\">") + QByteArray(open).repeated(depth)
+               + QByteArray("</array>").repeated(depth) + "</plist>";
+    };
+    // 32 arrays, each holding the next one twice, over one string: 2^32 strings once expanded, in 152 bytes.
+    std::vector<QByteArray> bomb;
+    for (int i = 0; i < 32; ++i)
+        bomb.push_back(pairOf(i + 1));
+    bomb.push_back(QByteArray("\x51x", 2));
+    // A fan of a 1 MB string referenced 100 times: 100 MB of text once expanded.
+    std::vector<QByteArray> wide{QByteArray("\xaf\x10\x64", 3).append(QByteArray(100, char(1))),
+                                 QByteArray("\x5f\x12\x00\x10\x00\x00", 6) + QByteArray(1 << 20, 'a')};
+    const struct {
+        const char* what;
+        QByteArray data;
+    } refused[] = {
+        {"50,000-deep XML", nestedXml(50000)},
+        {"nesting hidden behind quoted attributes", nestedXml(50000, "<array a=\"/>\">")},
+        {"a binary list expanding to 2^32 objects", binaryPlist(bomb)},
+        {"a binary list expanding to 100 MB", binaryPlist(wide)},
+        {"a binary array that holds itself", binaryPlist({pairOf(0)})},
+    };
+    EXPECT_LE(binaryPlist(bomb).size(), 256);
+    for (const auto& c : refused) {
+        QElapsedTimer clock;
+        clock.start();
+        const PropertyList::Result read = PropertyList::readData(c.data);
+        EXPECT_FALSE(read.value.has_value()) << c.what;
+        EXPECT_FALSE(read.error.isEmpty()) << c.what;
+        EXPECT_LT(clock.elapsed(), 5000) << c.what;
+    }
+
+    // Within the bounds, nesting and sharing read as before.
+    EXPECT_TRUE(PropertyList::readData(nestedXml(200)).value.has_value());
+    std::vector<QByteArray> shared;
+    for (int i = 0; i < 10; ++i)
+        shared.push_back(pairOf(i + 1));
+    shared.push_back(QByteArray("\x51x", 2));
+    const PropertyList::Result read = PropertyList::readData(binaryPlist(shared));
+    ASSERT_TRUE(read.value.has_value()) << read.error.toStdString();
+    EXPECT_EQ(read.value->toList().size(), 2);
+    // The catalogue the app ships in binary form reads whole.
+    const PropertyList::Result catalogue =
+        PropertyList::readFile(TestEnvironment::builtResources() + QStringLiteral("/Languages.plist"));
+    ASSERT_TRUE(catalogue.value.has_value()) << catalogue.error.toStdString();
+    EXPECT_GT(catalogue.value->toList().size() + catalogue.value->toMap().size(), 50);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <vector>
@@ -147,9 +148,10 @@ TEST_F(SpeechClientTest, TheKeyGoesInClearOnlyToThisMachine)
         {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
         {"http://localhost:9", "http://localhost:9"},
         {"https://gateway.example", "https://gateway.example"},
-        // Plain http to another machine would carry the key in clear: the session's own address is used.
-        {"http://gateway.example:8080", "https://speech.example:443"},
-        {"ftp://127.0.0.1", "https://speech.example:443"},
+        // Plain http to another machine would carry the key in clear: refused, and not replaced by the
+        // session's own address, which the user did not choose.
+        {"http://gateway.example:8080", ""},
+        {"ftp://127.0.0.1", ""},
         {"", "https://speech.example:443"},
     };
     const auto session =
@@ -159,6 +161,16 @@ TEST_F(SpeechClientTest, TheKeyGoesInClearOnlyToThisMachine)
         UserDefaults::standard().setObject(QStringLiteral("SpeechServiceBaseURL"), QString::fromLatin1(c.base));
         EXPECT_EQ(session->serviceUrl().toString(), QLatin1String(c.url)) << c.base;
     }
+
+    // A dictation with a refused address fails before anything is recorded.
+    UserDefaults::standard().setObject(QStringLiteral("SpeechServiceBaseURL"),
+                                       QStringLiteral("http://gateway.example"));
+    ASSERT_TRUE(DictationInput::useFile(sentence(), nullptr, 8.0));
+    RecordingListener listener;
+    ASSERT_TRUE(session->startTransaction(QStringLiteral("dictation"), 1, QStringLiteral("en-US"), &listener));
+    ASSERT_TRUE(waitUntil([&] { return listener.ended(); }));
+    EXPECT_EQ(listener.events, (QStringList{"failure"}));
+    EXPECT_TRUE(listener.error.contains(QLatin1String("SpeechServiceBaseURL"))) << listener.error.toStdString();
 }
 
 TEST_F(SpeechClientTest, EarconsTakeOnlySixteenKilohertzMonoSixteenBit)
@@ -235,6 +247,10 @@ TEST_F(SpeechClientTest, RepliesReadAsTranscriptNoResultOrError)
         {R"([1,2])", K::Malformed, std::nullopt},
         {"", K::Malformed, std::nullopt},
     };
+    // Deep nesting is refused by the parser, not followed down the stack.
+    const QByteArray nested = QByteArray(80000, '[') + QByteArray(80000, ']');
+    EXPECT_EQ(RecognitionReply::parse(nested).kind, K::Malformed);
+    EXPECT_EQ(RecognitionReply::parse("{\"results\":" + nested + "}").kind, K::Malformed);
     for (const Case& c : cases) {
         const RecognitionReply reply = RecognitionReply::parse(QByteArray(c.json));
         EXPECT_EQ(reply.kind, c.kind) << c.json;
@@ -357,6 +373,69 @@ TEST_F(SpeechClientTest, HangingServiceTimesOut)
     ASSERT_TRUE(session->startTransaction(QStringLiteral("dictation"), 1, QStringLiteral("en-US"), &listener));
     ASSERT_TRUE(waitUntil([&] { return listener.ended(); }));
     EXPECT_EQ(listener.error, QStringLiteral("Cloud transaction reported an error."));
+}
+
+TEST_F(SpeechClientTest, HostileRepliesEndTheTransactionCleanly)
+{
+    UserDefaults::standard().setObject(QStringLiteral("SpeechServiceTimeout"), 0.5);
+    UserDefaults::standard().setObject(QStringLiteral("SpeechServiceDeadline"), 1.5);
+    LoopbackHttpServer::Response nested;
+    nested.body = "{\"results\":" + QByteArray(80000, '[') + QByteArray(80000, ']') + "}";
+    LoopbackHttpServer::Response announcedHuge = transcriptReply(QStringLiteral("hello"));
+    announcedHuge.contentLength = 200LL * 1000 * 1000;
+    LoopbackHttpServer::Response unannouncedHuge;
+    unannouncedHuge.body =
+        R"({"results":[{"alternatives":[{"transcript":")" + QByteArray(2 * 1024 * 1024, 'a') + R"("}]}]})";
+    unannouncedHuge.contentLength = -1;
+    LoopbackHttpServer::Response drip = transcriptReply(QStringLiteral("one byte at a time"));
+    drip.behaviour = LoopbackHttpServer::Response::Behaviour::Drip;
+    drip.dripIntervalMs = 100;
+    const QString cloud = QStringLiteral("Cloud transaction reported an error.");
+    const QString tooLarge = QStringLiteral("The speech service sent a reply far larger than any transcript.");
+    const struct {
+        const char* what;
+        LoopbackHttpServer::Response response;
+        QString error;
+    } cases[] = {
+        {"80,000 nested brackets", nested, cloud},
+        {"200 MB announced in the header", announcedHuge, tooLarge},
+        {"more than the limit without a length", unannouncedHuge, tooLarge},
+        {"one byte every 100 ms", drip, cloud},
+    };
+    ASSERT_TRUE(
+        DictationInput::useFile(spokenWav(tempPath(), QStringLiteral("short"), QStringLiteral("Hello")), nullptr, 8.0));
+    auto session = openSession();
+    for (const auto& c : cases) {
+        server.setHandler([&](const LoopbackHttpServer::Request&) { return c.response; });
+        RecordingListener listener;
+        ASSERT_TRUE(session->startTransaction(QStringLiteral("dictation"), 1, QStringLiteral("en-US"), &listener));
+        QElapsedTimer clock;
+        clock.start();
+        ASSERT_TRUE(waitUntil([&] { return listener.ended(); })) << c.what;
+        EXPECT_EQ(listener.events, (QStringList{"began", "finished", "failure"})) << c.what;
+        EXPECT_EQ(listener.error, c.error) << c.what;
+        EXPECT_LT(clock.elapsed(), 8000) << c.what;
+    }
+}
+
+TEST_F(SpeechClientTest, RecordingStopsByItselfAtTheServicesLimitForOneRequest)
+{
+    // 75 s of a steady tone: without end-of-speech detection only the limit can end it.
+    const QString longWav = tempPath(QStringLiteral("long.wav"));
+    ASSERT_TRUE(run(QStringLiteral("sox"),
+                    {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+                     QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), longWav, QStringLiteral("synth"),
+                     QStringLiteral("75"), QStringLiteral("sine"), QStringLiteral("300"), QStringLiteral("vol"),
+                     QStringLiteral("0.3")}));
+    ASSERT_TRUE(DictationInput::useFile(longWav, nullptr, 60.0));
+    server.setHandler([](const LoopbackHttpServer::Request&) { return transcriptReply(QStringLiteral("hum")); });
+    auto session = openSession();
+    RecordingListener listener;
+    ASSERT_TRUE(session->startTransaction(QStringLiteral("dictation"), 1, QStringLiteral("en-US"), &listener));
+    ASSERT_TRUE(waitUntil([&] { return listener.ended(); }, 30000));
+    EXPECT_EQ(listener.events, (QStringList{"began", "finished", "result"}));
+    ASSERT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(readRequest(server.requests().first()).samples, framedSamples(60 * 16000));
 }
 
 TEST_F(SpeechClientTest, EndOfSpeechStopsRecordingAfterTheSpeakerFallsSilent)

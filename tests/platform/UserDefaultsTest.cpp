@@ -1,7 +1,12 @@
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
+#include "platform/UserNotices.h"
+
+#include <QDir>
 #include <QFile>
+#include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,6 +73,84 @@ TEST_F(UserDefaultsTest, WrongTypedValuesReadAsUnset)
     EXPECT_DOUBLE_EQ(d.doubleForKey(QStringLiteral("fontSize")), 18.5);
     EXPECT_TRUE(d.dictionaryForKey(QStringLiteral("UserLinguisticPreferences")).isEmpty());
     EXPECT_EQ(d.stringForKey(QStringLiteral("boldText")), QStringLiteral("true"));
+}
+
+TEST_F(UserDefaultsTest, NumbersOutsideTheTypesRangeReadAsUnset)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    const struct {
+        const char* stored;
+        qint64 integer;
+        double real;
+        float single;
+    } cases[] = {
+        {"1e19", 0, 1e19, 1e19f},
+        {"-1e19", 0, -1e19, -1e19f},
+        {"9223372036854775807", kMax, 9223372036854775807.0, 9223372036854775807.0f},
+        {"-9223372036854775808", kMin, -9223372036854775808.0, -9223372036854775808.0f},
+        {"9223372036854775808", 0, 9223372036854775808.0, 9223372036854775808.0f},
+        {"9.2233720368547748e18", 9223372036854774784, 9.2233720368547748e18, 9.2233720368547748e18f},
+        {"nan", 0, 0.0, 0.0f},
+        {"inf", 0, 0.0, 0.0f},
+        {"-inf", 0, 0.0, 0.0f},
+        {"1e300", 0, 1e300, 0.0f},
+        {"2.7", 2, 2.7, 2.7f},
+        {"-2.7", -2, -2.7, -2.7f},
+    };
+    for (const auto& c : cases) {
+        reopenWith(QByteArray("[General]\nvalue=") + c.stored + "\n");
+        const UserDefaults& d = UserDefaults::standard();
+        EXPECT_EQ(d.integerForKey(QStringLiteral("value")), c.integer) << c.stored;
+        EXPECT_DOUBLE_EQ(d.doubleForKey(QStringLiteral("value")), c.real) << c.stored;
+        EXPECT_FLOAT_EQ(d.floatForKey(QStringLiteral("value")), c.single) << c.stored;
+    }
+    // Written back after a read-modify-write, the extreme stays what it was rather than wrapping around.
+    reopenWith("[General]\ncount=1e19\n");
+    UserDefaults& d = UserDefaults::standard();
+    d.setInteger(QStringLiteral("count"), d.integerForKey(QStringLiteral("count")) + 1);
+    EXPECT_EQ(d.integerForKey(QStringLiteral("count")), 1);
+}
+
+TEST_F(UserDefaultsTest, TheSettingsFileIsReadableByItsOwnerAlone)
+{
+    auto mode = [](const QString& path) {
+        struct stat info {};
+        return stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : 0777u;
+    };
+    // A first start: the file is made private before anything is written to it.
+    const QString fresh = tempPath(QStringLiteral("config/Dragoman/Dragoman.ini"));
+    UserDefaults::resetForTesting(fresh);
+    UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPIKey"), QStringLiteral("secret"));
+    EXPECT_TRUE(UserDefaults::standard().synchronize());
+    EXPECT_EQ(mode(fresh), 0600u);
+    UserDefaults::standard().setInteger(QStringLiteral("n"), 1);
+    UserDefaults::resetForTesting(tempPath(QStringLiteral("other.ini"))); // written on its own at the switch
+    EXPECT_EQ(mode(fresh), 0600u);
+
+    // A file an earlier version left readable by everyone is made private at the next start.
+    ASSERT_EQ(chmod(QFile::encodeName(fresh).constData(), 0644), 0);
+    UserDefaults::resetForTesting(fresh);
+    EXPECT_EQ(mode(fresh), 0600u);
+    EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("GoogleTranslateAPIKey")), QStringLiteral("secret"));
+}
+
+TEST_F(UserDefaultsTest, AFailedSaveIsReportedOnce)
+{
+    // A file where the settings folder should be: nothing can be written below it, not even by root.
+    QFile blocker(tempPath(QStringLiteral("blocked")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    UserDefaults::resetForTesting(tempPath(QStringLiteral("blocked/Dragoman.ini")));
+    UserDefaults& d = UserDefaults::standard();
+    d.setBool(QStringLiteral("soundEffects"), true);
+    EXPECT_FALSE(d.synchronize());
+    d.setBool(QStringLiteral("soundEffects"), false);
+    EXPECT_FALSE(d.synchronize());
+    const QList<UserNotices::Notice> notices = UserNotices::shared().takePending();
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first().messageKey, QStringLiteral("SettingsSaveFailed"));
+    EXPECT_TRUE(notices.first().detail.contains(QLatin1String("blocked/Dragoman.ini")));
 }
 
 } // namespace

@@ -118,6 +118,8 @@ TEST_F(GoogleTranslateAPITest, ServiceErrorsGoThroughTheFailurePathWithTheServic
          GoogleTranslateAPIError::Kind::Service, QStringLiteral("Daily Limit Exceeded")},
         {"key echoed back is hidden", 400, serviceError(400, QStringLiteral("Key k3yABC123 refused")),
          GoogleTranslateAPIError::Kind::Service, QStringLiteral("Key … refused")},
+        {"key echoed in other letters is hidden", 400, serviceError(400, QStringLiteral("Key K3YABC123 refused")),
+         GoogleTranslateAPIError::Kind::Service, QStringLiteral("Key … refused")},
         {"error status without an error object", 500, "<html>Internal error</html>",
          GoogleTranslateAPIError::Kind::Service,
          QStringLiteral("The translation service answered with an error (HTTP 500).")},
@@ -277,11 +279,12 @@ TEST_F(GoogleTranslateAPITest, TheServiceAddressComesFromTheSettings)
         {"https://gateway.example", "", "https://gateway.example/language/translate/v2"},
         {"http://127.0.0.1:8080", "", "http://127.0.0.1:8080/language/translate/v2"},
         {"http://localhost:9", "", "http://localhost:9/language/translate/v2"},
-        // The key never travels in clear to another machine, nor to an address that is no host.
-        {"http://gateway.example", "", "https://translation.googleapis.com/language/translate/v2"},
-        {"ftp://127.0.0.1", "other.example", "https://other.example/language/translate/v2"},
-        {"", "evil.example/path?x", "https://translation.googleapis.com/language/translate/v2"},
-        {"https://user:pw@gateway.example", "", "https://translation.googleapis.com/language/translate/v2"},
+        // The key never travels in clear to another machine, nor to an address that is no host; a refused
+        // setting is not replaced by the public host.
+        {"http://gateway.example", "", ""},
+        {"ftp://127.0.0.1", "other.example", ""},
+        {"", "evil.example/path?x", ""},
+        {"https://user:pw@gateway.example", "", ""},
     };
     UserDefaults& defaults = UserDefaults::standard();
     for (const auto& c : cases) {
@@ -289,6 +292,80 @@ TEST_F(GoogleTranslateAPITest, TheServiceAddressComesFromTheSettings)
         defaults.setObject(QStringLiteral("GoogleTranslateAPIHost"), QString::fromUtf8(c.host));
         EXPECT_EQ(GoogleTranslateAPI::serviceUrl().toString(), QString::fromUtf8(c.url)) << c.base << " " << c.host;
     }
+}
+
+TEST_F(GoogleTranslateAPITest, ARefusedAddressFailsWithoutSendingAnything)
+{
+    const struct {
+        const char* base;
+        const char* host;
+        const char* setting;
+    } cases[] = {
+        {"http://gateway.example", "", "GoogleTranslateAPIBaseURL"},
+        {"", "evil.example/path", "GoogleTranslateAPIHost"},
+    };
+    for (const auto& c : cases) {
+        delegate.outcomes.clear();
+        UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPIBaseURL"), QString::fromUtf8(c.base));
+        UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPIHost"), QString::fromUtf8(c.host));
+        const Outcome outcome = send(QStringLiteral("text"));
+        ASSERT_FALSE(isText(outcome)) << c.setting;
+        EXPECT_EQ(errorOf(outcome).kind, GoogleTranslateAPIError::Kind::RefusedAddress);
+        EXPECT_TRUE(errorOf(outcome).localizedDescription.contains(QLatin1String(c.setting)));
+        EXPECT_FALSE(errorOf(outcome).localizedDescription.contains(QLatin1String("k3yABC123")));
+    }
+    EXPECT_TRUE(server->requests().isEmpty());
+}
+
+TEST_F(GoogleTranslateAPITest, HostileRepliesFailInsteadOfExhaustingTheApp)
+{
+    using K = GoogleTranslateAPIError::Kind;
+    const QByteArray nested = QByteArray(80000, '[') + QByteArray(80000, ']');
+    LoopbackHttpServer::Response announcedHuge = reply(200, serviceReply(QStringLiteral("hola")));
+    announcedHuge.contentLength = 600LL * 1000 * 1000;
+    LoopbackHttpServer::Response unannouncedHuge =
+        reply(200, QByteArray("{\"data\":{\"translations\":[{\"translatedText\":\"")
+                       + QByteArray(GoogleTranslateAPI::kMaxReplyBytes + 1000, 'a') + "\"}]}}");
+    unannouncedHuge.contentLength = -1;
+    const struct {
+        const char* what;
+        LoopbackHttpServer::Response response;
+        K kind;
+        qint64 withinMs;
+    } cases[] = {
+        {"80,000 nested brackets", reply(200, nested), K::UnreadableReply, 10000},
+        {"600 MB announced in the header", announcedHuge, K::TooLarge, 2000},
+        {"more than the limit without a length", unannouncedHuge, K::TooLarge, 10000},
+    };
+    for (const auto& c : cases) {
+        delegate.outcomes.clear();
+        answerWith(c.response);
+        QElapsedTimer clock;
+        clock.start();
+        const Outcome outcome = send(QStringLiteral("text"));
+        ASSERT_FALSE(isText(outcome)) << c.what;
+        EXPECT_EQ(errorOf(outcome).kind, c.kind) << c.what;
+        EXPECT_FALSE(errorOf(outcome).localizedDescription.isEmpty()) << c.what;
+        EXPECT_LT(clock.elapsed(), c.withinMs) << c.what;
+    }
+}
+
+TEST_F(GoogleTranslateAPITest, AServerThatDripsFailsAtTheWholeRequestDeadline)
+{
+    UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPITimeout"), 0.5);
+    UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPIDeadline"), 1.5);
+    LoopbackHttpServer::Response r = reply(200, serviceReply(QStringLiteral("a translation that never ends")));
+    r.behaviour = LoopbackHttpServer::Response::Behaviour::Drip;
+    r.dripIntervalMs = 100; // well inside the transfer time-out: only the deadline ends it
+    answerWith(r);
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome = send(QStringLiteral("text"));
+    ASSERT_FALSE(isText(outcome));
+    EXPECT_EQ(errorOf(outcome).kind, GoogleTranslateAPIError::Kind::TimedOut);
+    EXPECT_EQ(errorOf(outcome).localizedDescription, QStringLiteral("The translation service did not answer in time."));
+    EXPECT_GE(clock.elapsed(), 1400);
+    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 TEST_F(GoogleTranslateAPITest, TranslatesOverTlsWithATrustedCertificate)

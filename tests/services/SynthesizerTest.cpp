@@ -2,12 +2,15 @@
 
 #include "model/KLLanguage.h"
 #include "platform/UserDefaults.h"
+#include "platform/speech/EspeakEngine.h"
 #include "services/KLSynthesizer.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QTest>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -229,4 +232,32 @@ TEST_F(SynthesizerTest, AnUtteranceLongerThanTheRenderingLeadStreamsAndStops)
     stopping.restart();
     delete leaving;
     EXPECT_LT(stopping.elapsed(), 2000);
+}
+
+TEST_F(SynthesizerTest, VoiceLookUpsDoNotWaitForARenderingElsewhere)
+{
+    ASSERT_GT(EspeakEngine::sampleRate(), 0);
+    // Another screen's rendering holds the engine until told to let go.
+    std::atomic<bool> rendering{false};
+    std::atomic<bool> release{false};
+    std::thread other([&] {
+        EspeakEngine::render(QStringLiteral("A long text that another screen is speaking right now."), std::nullopt,
+                             175, 100, [&](const short*, int) {
+                                 rendering = true;
+                                 while (!release)
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                                 return false;
+                             });
+    });
+    ASSERT_TRUE(waitUntil([&] { return rendering.load(); }));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_GT(EspeakEngine::sampleRate(), 0);
+    EXPECT_TRUE(EspeakEngine::voiceForLanguage(QStringLiteral("fr-FR")).has_value());
+    synthesizer.speakText(QStringLiteral("Hello"), &english); // this screen starts speaking: it waits its turn
+    EXPECT_LT(clock.elapsed(), 200) << "the main thread went on while the engine was busy";
+    release = true;
+    other.join();
+    EXPECT_TRUE(waitUntil([&] { return delegate.endedAt >= 0; }));
+    EXPECT_EQ(delegate.events, (QStringList{"start:Hello", "finish:Hello"}));
 }

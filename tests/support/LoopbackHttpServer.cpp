@@ -77,7 +77,9 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const Response& response)
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
-    head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    const qint64 length = response.contentLength.value_or(response.body.size());
+    if (length >= 0)
+        head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
     head += "Connection: close\r\n\r\n";
@@ -87,8 +89,24 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const Response& response)
         socket->abort();
         return;
     }
+    if (response.behaviour == B::Drip) {
+        socket->write(head);
+        drip(socket, response.body, response.dripIntervalMs);
+        return;
+    }
     socket->write(head + response.body);
     socket->disconnectFromHost();
+}
+
+void LoopbackHttpServer::drip(QTcpSocket* socket, QByteArray rest, int intervalMs)
+{
+    if (rest.isEmpty()) {
+        socket->disconnectFromHost();
+        return;
+    }
+    socket->write(rest.left(1));
+    QTimer::singleShot(intervalMs, socket,
+                       [this, socket, rest = rest.mid(1), intervalMs] { drip(socket, rest, intervalMs); });
 }
 
 bool LoopbackHttpServer::waitForRequests(int count, int timeoutMs)

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 // A real HTTP/1.1 server on 127.0.0.1 for tests: records every request and answers through a handler.
 class LoopbackHttpServer : public QObject {
@@ -18,13 +19,16 @@ public:
         QByteArray body;
     };
     struct Response {
-        enum class Behaviour { Answer, Hang, DropAfterHeaders, CloseAtOnce };
+        // Drip: the headers, then the body one byte every dripIntervalMs.
+        enum class Behaviour { Answer, Hang, DropAfterHeaders, CloseAtOnce, Drip };
         int status = 200;
         QByteArray contentType = "application/json; charset=UTF-8";
         QByteArray body;
         Behaviour behaviour = Behaviour::Answer;
         int delayMs = 0;                              // answer after this long
         QList<QPair<QByteArray, QByteArray>> headers; // further header lines, e.g. a redirect's Location
+        std::optional<qint64> contentLength; // the length announced instead of the body's; -1: none, close-delimited
+        int dripIntervalMs = 100;
     };
     using Handler = std::function<Response(const Request&)>;
 
@@ -47,6 +51,7 @@ protected:
 private:
     void handleData(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const Response& response);
+    void drip(QTcpSocket* socket, QByteArray rest, int intervalMs);
 
     QTcpServer* m_server;
     Handler m_handler;

@@ -5,6 +5,7 @@
 #include "model/KLNodeManager.h"
 #include "platform/Bundle.h"
 #include "platform/UserDefaults.h"
+#include "platform/UserNotices.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/RatingPrompt.h"
 #include "platform/speech/DictationInput.h"
@@ -114,4 +115,5 @@ void AppTest::resetSingletons()
     KLConfigurator::resetForTesting();
     RatingPrompt::resetForTesting();
     Analytics::resetForTesting();
+    UserNotices::resetForTesting();
 }
