@@ -141,13 +141,7 @@ void KLViewController::alertView(QMessageBox*, int buttonIndex)
     } else if (Edition::is("ZE")) {
         if (m_activeTextView)
             m_activeTextView->setPlainText(QString());
-        KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
-        if (!node)
-            return;
-        if (sceneTag() == 1)
-            node->setText1(m_txtL1 ? m_txtL1->toPlainText() : QString());
-        else if (sceneTag() == 2)
-            node->setText2(m_txtL2 ? m_txtL2->toPlainText() : QString());
+        storeClearedSide();
     }
 }
 

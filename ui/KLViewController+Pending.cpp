@@ -1,12 +1,14 @@
-// Operations that the screen's set-up, refresh and notices call, whose behaviour belongs to the screen's
-// other concerns (languages, listening, rating). Until those are built they do nothing.
+// Operations that the screen's set-up, refresh, notices and text actions call, whose behaviour belongs to the
+// screen's other concerns (listening, speaking, sharing, rating). Until those are built they do nothing.
 #include "ui/KLViewController.h"
 
-void KLViewController::addOneFingerSwipeUpGestureRecognizer() {}
-void KLViewController::addOneFingerSwipeDownGestureRecognizer() {}
-void KLViewController::segueToLanguageTableView(QObject*) {}
 bool KLViewController::hasTheAppBeenUpgraded() { return false; }
 void KLViewController::blurredSegueToRatingViewController(QObject*) {}
 
 void KLViewController::recognizer(KLRecognizer*, const std::optional<QString>&) {}
 void KLViewController::recognizer(KLRecognizer*, const SpeechError&, const std::optional<QString>&) {}
+void KLViewController::speak(QObject*) {}
+void KLViewController::shareOnSMS(QObject*) {}
+void KLViewController::shareOnEmail(QObject*) {}
+void KLViewController::shareOnWhatsApp(QObject*) {}
+void KLViewController::shareOnTwitter(QObject*) {}

@@ -11,6 +11,7 @@
 #include "services/KLRecognizer.h"
 #include "services/KLSynthesizer.h"
 #include "services/KLTranslator.h"
+#include "ui/KLLanguageTableViewControllerDelegate.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -25,8 +26,10 @@
 #include <memory>
 #include <optional>
 
+class ActionSheet;
 class KLConfigurator;
 class KLLanguage;
+class KLLanguageTableViewController;
 class QMessageBox;
 
 // A plain getter and setter for an outlet held as a QPointer (absent once the widget is gone).
@@ -43,7 +46,8 @@ private:                                                                        
 class KLViewController : public ViewController,
                          public KLRecognizerDelegate,
                          public KLTranslatorDelegate,
-                         public KLSynthesizerDelegate {
+                         public KLSynthesizerDelegate,
+                         public KLLanguageTableViewControllerDelegate {
     Q_OBJECT
 public:
     enum class StatusBarStyle { Default, LightContent };
@@ -139,6 +143,36 @@ public:
     // A touch on the root view outside its controls.
     void touchesBegan();
     void segueToEditingView(QObject* sender);
+
+    // ---- languages: swap, swipes, the picker
+    void swapLanguages(QObject* sender);
+    void oneFingerSwipeUp(QObject* sender);
+    void oneFingerSwipeDown(QObject* sender);
+    void oneFingerSwipeLeft(QObject* sender);
+    void oneFingerSwipeRight(QObject* sender);
+    void showLanguageTableViewInPopOver(QObject* sender);
+    // Title, mode, marked language and list of the picker for a sender tagged 1 to 6.
+    void prepareLanguageViewController(KLLanguageTableViewController* picker, QObject* sender);
+    void languageTableViewDidFinish(KLLanguageTableViewController* picker) override;
+
+    // ---- text actions: the sheet, copy, clear, print, text size
+    void showTextActions(QObject* sender);
+    void willPresentActionSheet(ActionSheet* actionSheet);
+    void actionSheet(ActionSheet* actionSheet, int buttonIndex);
+    void actionSheetDidDismiss(ActionSheet* actionSheet, int buttonIndex);
+    void presentQXActivityViewController();
+    void prepareForTextAction();
+    // The colour of a side: language 1 blue, any other tag green.
+    static QColor blueOrGreenColor(int tag);
+    void clear(QObject* sender);
+    void copyText(QObject* sender);
+    void print(QObject* sender);
+    void changeTextSize(QObject* sender);
+    virtual void speak(QObject* sender);
+    virtual void shareOnSMS(QObject* sender);
+    virtual void shareOnEmail(QObject* sender);
+    virtual void shareOnWhatsApp(QObject* sender);
+    virtual void shareOnTwitter(QObject* sender);
 
     // KLRecognizerDelegate
     void recognizer(KLRecognizer* recognizer, const std::optional<QString>& results) override;
@@ -263,6 +297,11 @@ private:
     // ---- translating and text input
     bool eventFilter(QObject* watched, QEvent* event) override;
     void connectTextInputAndTranslating();
+    void connectLanguagesAndTextActions();
+    void prepareLanguageTableSegue(StoryboardSegue& segue, QObject* sender);
+    // Writes the cleared view's text into its own side of the current pair.
+    void storeClearedSide();
+    void presentTextActionsBubble();
     void prepareEditingScene(StoryboardSegue& segue, QObject* sender);
     void endEditing();
     std::optional<QString> m_textSentForTranslation;
