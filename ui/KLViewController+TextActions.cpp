@@ -208,7 +208,8 @@ void KLViewController::copyText(QObject*)
 void KLViewController::print(QObject*)
 {
     prepareForTextAction();
-    const QString jobName = m_configurator->valueForKey(QStringLiteral("AppName"));
+    // The configured name is a key of the string table: the job carries the name it stands for.
+    const QString jobName = m_configurator->localize(QStringLiteral("AppName"));
     const QString text = m_activeTextView ? m_activeTextView->toPlainText() : QString();
     const QFont font = m_activeTextView ? m_activeTextView->font() : QFont();
     PrintPanel::present(view(), jobName, text, font, [](bool completed, const QString& error) {
