@@ -172,6 +172,9 @@ void KLViewController::connectLanguagesAndTextActions()
             connect(button, &QAbstractButton::clicked, this,
                     [this, button = QPointer<QAbstractButton>(button), action] { (this->*action)(button); });
     };
+    // The swipes see a press before the screen's own handling of a press on the background takes it.
+    for (SwipeGestureRecognizer* swipe : root->findChildren<SwipeGestureRecognizer*>(Qt::FindDirectChildrenOnly))
+        root->installEventFilter(swipe);
     onClick(m_btnSwap, &KLViewController::swapLanguages);
     // The flags and names carry the picker's mode in their tags.
     for (QAbstractButton* opener : {m_btnL1Flag.data(), m_btnL1Name.data(), m_btnL2Flag.data(), m_btnL2Name.data()})

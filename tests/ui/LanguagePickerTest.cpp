@@ -402,3 +402,29 @@ TEST_F(PickerTest, WFAutoDetectIsOffWithoutATextAndSetsTheSourceLanguage)
 }
 
 } // namespace
+
+namespace {
+
+using SwapAndSwipeTest = PickerTest;
+
+TEST_F(SwapAndSwipeTest, SwapExchangesSidesWithAnEmptyTextAndTranslatesNothing)
+{
+    setPair(QStringLiteral("en_US"), QStringLiteral("fr_FR"), QStringLiteral("Hello"), QString());
+    RecordingScreen* screen = showMain();
+    screen->calls.clear();
+    screen->btnSwap()->click();
+    KLNode* node = KLNodeManager::sharedInstance()->node();
+    EXPECT_EQ(node->codeL1(), QStringLiteral("fr_FR"));
+    EXPECT_EQ(node->codeL2(), QStringLiteral("en_US"));
+    EXPECT_EQ(node->text1(), std::optional<QString>(QString()));
+    EXPECT_EQ(node->text2(), std::optional<QString>(QStringLiteral("Hello")));
+    EXPECT_EQ(KLLinguist::sharedInstance()->l1()->code(), QStringLiteral("fr_FR"));
+    EXPECT_EQ(KLLinguist::sharedInstance()->l2()->code(), QStringLiteral("en_US"));
+    EXPECT_EQ(screen->txtL1()->toPlainText(), QString());
+    EXPECT_EQ(screen->txtL2()->toPlainText(), QStringLiteral("Hello"));
+    EXPECT_EQ(screen->btnL1Name()->text(), QStringLiteral("French"));
+    EXPECT_EQ(screen->btnL2Name()->text(), QStringLiteral("English"));
+    EXPECT_FALSE(screen->names().contains(QStringLiteral("translate")));
+}
+
+} // namespace

@@ -1,5 +1,6 @@
 #include "TranslatingFixture.h"
 
+#include "app/Edition.h"
 #include "app/KLConfigurator.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ScreenStack.h"
@@ -69,6 +70,12 @@ KLViewController* TranslatingTest::showMainScreen()
     // Appearance has run (and with it the check for a changed text) before the test sets its pair.
     waitFor([screen] { return screen->isVisible(); });
     QTest::qWait(20);
+    // Edition WF opens its target-language picker a moment after a launch with an empty pair: the tests
+    // start from the bare screen once it has been closed again.
+    if (Edition::is("WF") && waitFor([screen] { return screen->presentedViewController() != nullptr; }, 3000)) {
+        screen->dismissViewControllerAnimated(false);
+        QApplication::processEvents();
+    }
     screen->setNoInternet(false);
     return screen;
 }
