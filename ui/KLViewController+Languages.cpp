@@ -186,6 +186,10 @@ void KLViewController::connectLanguagesAndTextActions()
     onClick(m_btnTextSizeDown, &KLViewController::changeTextSize);
     onClick(m_btnClearInAccessory, &KLViewController::clear);
     onClick(Outlets::find<QAbstractButton>(root, "btnClear"), &KLViewController::clear);
-    onClick(Outlets::find<QAbstractButton>(root, "btnCopy"), &KLViewController::copyText);
     onClick(Outlets::find<QAbstractButton>(root, "btnPrint"), &KLViewController::print);
+    // The text-actions bubble's buttons.
+    onClick(Outlets::find<QAbstractButton>(root, "btnCopy"), &KLViewController::copyText);
+    onClick(Outlets::find<QAbstractButton>(root, "btnBubblePrint"), &KLViewController::print);
+    onClick(Outlets::find<QAbstractButton>(root, "btnEmail"), &KLViewController::shareOnEmail);
+    onClick(Outlets::find<QAbstractButton>(root, "btnSMS"), &KLViewController::shareOnSMS);
 }

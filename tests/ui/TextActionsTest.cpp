@@ -9,6 +9,7 @@
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/NoticeBar.h"
 #include "platform/ui/Outlets.h"
+#include "platform/ui/Popover.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -296,6 +297,38 @@ TEST_F(TextActionsTest, TheStoryboardControlsRunTheActions)
     choose(QStringLiteral("Clear"));
     EXPECT_EQ(node()->text2(), std::optional<QString>(QString()));
     EXPECT_EQ(node()->text1(), std::optional<QString>(QStringLiteral("Hello")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextActionsTest, HNAndJWOfferTheActionsInABubbleThatEachActionCloses)
+{
+    for (const char* edition : {"HN", "JW"}) {
+        SCOPED_TRACE(edition);
+        useEdition(QString::fromLatin1(edition));
+        setPair(QStringLiteral("en_US"), QStringLiteral("fr_FR"), QStringLiteral("Hello"), QStringLiteral("Salut"));
+        RecordingScreen* main = showMain();
+        QPointer<QWidget> actions = main->textActionsView();
+        ASSERT_TRUE(actions);
+        QWidget* home = actions->parentWidget();
+        main->btnShowTextActions()->click();
+        QPointer<Popover> bubble = main->textActionsPopover();
+        ASSERT_TRUE(bubble);
+        EXPECT_TRUE(bubble->isAncestorOf(actions));
+        EXPECT_TRUE(actions->isVisible());
+        EXPECT_FALSE(ActionSheet::current());
+        main->setActiveTextView(main->txtL1());
+        actions->findChild<QAbstractButton*>(QStringLiteral("btnCopy"))->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bubble.isNull(); }));
+        EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hello"));
+        // The scene has its actions view back, hidden, for the next time.
+        ASSERT_TRUE(actions);
+        EXPECT_EQ(actions->parentWidget(), home);
+        EXPECT_TRUE(actions->isHidden());
+        m_windows.clear();
+    }
 }
 
 } // namespace
