@@ -1,7 +1,7 @@
 #include "app/KLAppDelegate.h"
 
-#include "app/Edition.h"
-#include "app/KLConfigurator.h"
+#include "config/EditionTraits.h"
+#include "config/KLConfigurator.h"
 #include "platform/Bundle.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/AppEvents.h"
@@ -24,7 +24,7 @@ bool KLAppDelegate::didFinishLaunching()
     rating.setDebug(false);
     rating.appLaunched(true);
 
-    if (Edition::is("QX"))
+    if (EditionTraits::current().reportsUsageEvents)
         Analytics::trackerWithTrackingId(configurator->valueForKey(QStringLiteral("GoogleAnalyticsID")));
     return true;
 }

@@ -1,6 +1,6 @@
 #include "app/RootWindow.h"
 
-#include "app/KLConfigurator.h"
+#include "config/KLConfigurator.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Device.h"

@@ -1,6 +1,7 @@
+#include "app/FirstFrameQuit.h"
 #include "app/KLAppDelegate.h"
-#include "app/KLConfigurator.h"
 #include "app/RootWindow.h"
+#include "config/KLConfigurator.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/speech/DictationInput.h"
@@ -50,6 +51,10 @@ int main(int argc, char* argv[])
         QStringLiteral("Dictate from a 16 kHz mono 16-bit WAV file instead of the microphone."),
         QStringLiteral("file.wav"));
     parser.addOption(dictationOption);
+    const QCommandLineOption firstFrameOption(
+        QStringLiteral("quit-after-first-frame"),
+        QStringLiteral("Quit once the window has been painted (start-up checks)."));
+    parser.addOption(firstFrameOption);
     parser.process(*app);
     if (parser.isSet(idiomOption) && !Device::setIdiomFromName(parser.value(idiomOption))) {
         std::fprintf(stderr, "--idiom takes phone or pad\n");
@@ -71,6 +76,8 @@ int main(int argc, char* argv[])
     QApplication::setApplicationDisplayName(KLConfigurator::sharedInstance()->localize(QStringLiteral("AppName")));
 
     delegate.window = makeRootWindow();
+    if (parser.isSet(firstFrameOption))
+        quitAfterFirstFrame();
     delegate.window->show();
     return QApplication::exec();
 }

@@ -1,5 +1,5 @@
 // Loading the language catalogue and building every list of it, per 100 languages.
-#include "app/KLConfigurator.h"
+#include "config/KLConfigurator.h"
 #include "model/DesktopLanguage.h"
 #include "model/KLLinguist.h"
 #include "platform/Bundle.h"

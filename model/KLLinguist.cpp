@@ -1,7 +1,7 @@
 #include "model/KLLinguist.h"
 
-#include "app/Edition.h"
-#include "app/KLConfigurator.h"
+#include "config/EditionTraits.h"
+#include "config/KLConfigurator.h"
 #include "model/DesktopLanguage.h"
 #include "platform/Bundle.h"
 #include "platform/LanguageDetector.h"
@@ -370,11 +370,13 @@ void KLLinguist::repairMissingLanguages()
 KLLanguage* KLLinguist::languageForAppleLocaleIdentifier(const QString& identifier)
 {
     QList<KLLanguage*> searched;
-    if (Edition::isAnyOf({"JW", "YD", "PY", "GZ"}))
+    using Languages = EditionTraits::FirstLaunchLanguages;
+    const Languages firstLaunch = EditionTraits::current().firstLaunchLanguages;
+    if (firstLaunch == Languages::FullySupported)
         searched = fullySupportedLanguages();
     else if (m_configurator->valueForKey(QStringLiteral("Device")) == QLatin1String("Mac"))
         searched = translationTargetLanguages();
-    else if (Edition::is("QX"))
+    else if (firstLaunch == Languages::TranslationTargets)
         searched = translationTargetLanguages();
     else
         searched = translationSourceLanguages();

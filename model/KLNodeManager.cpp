@@ -1,7 +1,7 @@
 #include "model/KLNodeManager.h"
 
-#include "app/Edition.h"
-#include "app/KLConfigurator.h"
+#include "config/EditionTraits.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/NodeContext.h"
@@ -19,8 +19,11 @@ std::unique_ptr<KLNodeManager>& instance()
     return manager;
 }
 
-bool isTranslationSaving() { return Edition::isAnyOf({"HN", "ZE", "DM", "QX", "WF"}); }
-bool isSourceSaving() { return Edition::isAnyOf({"JW", "YD", "PY", "GZ"}); }
+bool savesWhenTranslated() { return EditionTraits::current().pairSaving == EditionTraits::PairSaving::WhenTranslated; }
+bool savesWhenSourceChanges()
+{
+    return EditionTraits::current().pairSaving == EditionTraits::PairSaving::WhenSourceChanges;
+}
 
 bool isEmptyText(const std::optional<QString>& text) { return text && text->isEmpty(); }
 bool hasText(const std::optional<QString>& text) { return text && !text->isEmpty(); }
@@ -52,7 +55,7 @@ KLNodeManager::KLNodeManager()
     : m_configurator(KLConfigurator::sharedInstance()),
       m_linguist(KLLinguist::sharedInstance())
 {
-    m_persistenceMethod = Edition::isAnyOf({"QX", "WF", "GZ", "JW"}) ? 1 : 4;
+    m_persistenceMethod = EditionTraits::current().insertsNewPairsIntoStore ? 1 : 4;
     openStack();
 }
 
@@ -79,7 +82,8 @@ void KLNodeManager::openStack()
 QList<KLNode*> KLNodeManager::nodes()
 {
     QString error;
-    const std::optional<QList<KLNode*>> fetched = m_context->fetchTranslated(Edition::is("GZ"), &error);
+    const std::optional<QList<KLNode*>> fetched =
+        m_context->fetchTranslated(EditionTraits::current().listsHistoryOldestFirst, &error);
     if (!fetched) {
         qCWarning(lcModel).noquote() << " Fetch Error =" << error;
         return {};
@@ -159,9 +163,9 @@ void KLNodeManager::saveCurrentNode()
     if (!m_node)
         return;
     bool skip = true;
-    if (isTranslationSaving())
+    if (savesWhenTranslated())
         skip = isEmptyText(m_node->text1()) || isEmptyText(m_node->text2());
-    else if (isSourceSaving())
+    else if (savesWhenSourceChanges())
         skip = isEmptyText(m_node->text1());
     if (m_persistenceMethod != 1) {
         for (const KLNode* listed : nodes()) {
@@ -197,6 +201,7 @@ void KLNodeManager::startNodeObserving()
             observeValueForKeyPath(k, o, n);
         });
     KLTranslator* translator = KLTranslator::sharedInstance();
+    m_observingTranslator = translator;
     for (const char* key : {"text1", "text2", "codeL1", "codeL2"})
         m_node->addObserver(QLatin1String(key), translator,
                             [translator](const QString& k, const QVariant& o, const QVariant& n) {
@@ -209,22 +214,25 @@ void KLNodeManager::deleteNodeObserving()
     if (!m_node)
         return;
     m_node->removeObserversOwnedBy(this);
-    // The translator may have been replaced since; its observations go with whichever instance made them.
-    m_node->removeObserversOwnedBy(KLTranslator::sharedInstance());
+    // Only the translator that registered is removed: asking for the shared one here would make a new translator
+    // at exit, after its holder is gone.
+    m_node->removeObserversOwnedBy(m_observingTranslator);
+    m_observingTranslator = nullptr;
 }
 
 void KLNodeManager::observeValueForKeyPath(const QString& keyPath, const QVariant&, const QVariant&)
 {
-    if (isTranslationSaving()) {
+    if (savesWhenTranslated()) {
         if (keyPath == QLatin1String("text2") && hasText(m_node->text2())) {
             m_node->setUpdateDate(QDateTime::currentDateTimeUtc());
             saveCurrentNode();
         }
-    } else if (isSourceSaving()) {
+    } else if (savesWhenSourceChanges()) {
         if (keyPath == QLatin1String("text1"))
             saveCurrentNode();
     }
-    if (Edition::is("WF") && keyPath == QLatin1String("isFavorite") && hasText(m_node->text2()))
+    if (EditionTraits::current().savesPairWhenMarkedFavorite && keyPath == QLatin1String("isFavorite")
+        && hasText(m_node->text2()))
         saveCurrentNode();
 }
 

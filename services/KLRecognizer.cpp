@@ -1,7 +1,7 @@
 #include "services/KLRecognizer.h"
 
-#include "app/Edition.h"
-#include "app/KLConfigurator.h"
+#include "config/EditionTraits.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLanguage.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
@@ -73,7 +73,7 @@ void KLRecognizer::initializeASRSoundEffects()
 {
     const bool soundEffects = UserDefaults::standard().boolForKey(QStringLiteral("soundEffects"));
     std::shared_ptr<Earcon> start, end, cancel;
-    if (!soundEffects && !Edition::is("PY")) {
+    if (!soundEffects && !EditionTraits::current().playsEarconsWithSoundEffectsOff) {
         start = makeEarcon(QStringLiteral("blank"));
         end = makeEarcon(QStringLiteral("blank"));
         cancel = makeEarcon(QStringLiteral("blank"));

@@ -1,7 +1,8 @@
 #include "services/KLTranslator.h"
 
-#include "app/KLConfigurator.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLanguage.h"
+#include "platform/Log.h"
 
 #include <iterator>
 #include <memory>
@@ -45,6 +46,7 @@ void KLTranslator::resetForTesting() { instance().reset(); }
 KLTranslator::KLTranslator() : m_configurator(KLConfigurator::sharedInstance())
 {
     m_key = m_configurator->valueForKey(QStringLiteral("GoogleTranslateAPIKey"));
+    qCDebug(lcServices) << "translator made"; // one per process: the start-up and shut-down check counts them
 }
 
 KLTranslatorDelegate* KLTranslator::delegate() const

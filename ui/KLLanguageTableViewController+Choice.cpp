@@ -1,8 +1,9 @@
 // The picker's answers to the user: a choice, the search, closing, and the side buttons with auto-detection.
 #include "ui/KLLanguageTableViewController.h"
 
-#include "app/Edition.h"
-#include "app/KLConfigurator.h"
+#include "config/Edition.h"
+#include "config/EditionTraits.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLanguage.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
@@ -12,7 +13,6 @@
 #include "platform/ui/Images.h"
 #include "platform/ui/Outlets.h"
 #include "platform/ui/Popover.h"
-#include "ui/ScreenEditionTraits.h"
 
 namespace {
 // The text compared without regard to case and diacritics.
@@ -66,7 +66,7 @@ void KLLanguageTableViewController::didSelectRow(int section, int row)
     }
     m_linguist->addRecentLanguage(language);
 
-    if (ScreenEditionTraits::current().pickerStaysOpenWithSideButtons) {
+    if (EditionTraits::current().pickerStaysOpenWithSideButtons) {
         updateFlagsWithLanguage(language);
         reloadData();
         return;
@@ -100,7 +100,7 @@ void KLLanguageTableViewController::searchBarCancelButtonClicked() { closePicker
 void KLLanguageTableViewController::done(QObject*)
 {
     QPointer<KLLanguageTableViewController> self(this);
-    const bool runsCompletion = ScreenEditionTraits::current().pickerStaysOpenWithSideButtons;
+    const bool runsCompletion = EditionTraits::current().pickerStaysOpenWithSideButtons;
     // What the completion reports is taken now: the picker may be gone once the dismissal ends.
     bool changed = false;
     if (const KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr)

@@ -1,8 +1,9 @@
 // The picker's set-up, its table (sections, rows, marks, colours) and the keyboard.
 #include "ui/KLLanguageTableViewController.h"
 
-#include "app/Edition.h"
-#include "app/KLConfigurator.h"
+#include "config/Edition.h"
+#include "config/EditionTraits.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLanguage.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/TextFitting.h"
 #include "ui/KLLanguageTableCell.h"
 #include "ui/LanguageTableModel.h"
-#include "ui/ScreenEditionTraits.h"
 
 #include <QKeyEvent>
 
@@ -57,7 +57,7 @@ void KLLanguageTableViewController::setDelegate(KLLanguageTableViewControllerDel
 
 QColor KLLanguageTableViewController::color()
 {
-    if (ScreenEditionTraits::current().pickerStaysOpenWithSideButtons)
+    if (EditionTraits::current().pickerStaysOpenWithSideButtons)
         m_color = m_languageViewMode == 3 ? kWFSourceColor : kWFOtherColor;
     return m_color;
 }
@@ -102,7 +102,7 @@ void KLLanguageTableViewController::viewDidLoad()
     if (m_lblTitle)
         m_lblTitle->setText(m_title);
 
-    const ScreenEditionTraits& traits = ScreenEditionTraits::current();
+    const EditionTraits& traits = EditionTraits::current();
     if (traits.hasPickerBackground && view()) {
         const QString background = Images::path(m_configurator->valueForKey(QStringLiteral("ProjectPrefix"))
                                                 + QStringLiteral("LanguageViewBackground"));
@@ -144,7 +144,7 @@ void KLLanguageTableViewController::viewDidLoad()
 void KLLanguageTableViewController::viewWillAppear(bool animated)
 {
     ViewController::viewWillAppear(animated);
-    if (!ScreenEditionTraits::current().handsColourToPicker)
+    if (!EditionTraits::current().tintsWithChosenColor)
         return;
     if (!m_color.isValid())
         m_color = kQXDefaultColor;
@@ -300,7 +300,7 @@ void KLLanguageTableViewController::reloadData()
 
 bool KLLanguageTableViewController::showsRecentSection() const
 {
-    return ScreenEditionTraits::current().showsRecentLanguages && !m_isFiltered;
+    return EditionTraits::current().showsRecentLanguages && !m_isFiltered;
 }
 
 QStringList KLLanguageTableViewController::recentCodes() const
@@ -346,18 +346,18 @@ QString KLLanguageTableViewController::rowName(const KLLanguage* language) const
     if (!language)
         return QString();
     const KLConfigurator* configurator = m_configurator ? m_configurator : KLConfigurator::sharedInstance();
-    const ScreenEditionTraits& traits = ScreenEditionTraits::current();
+    const EditionTraits& traits = EditionTraits::current();
     if (m_languageViewMode == 1) {
         switch (traits.speechRowName) {
-        case ScreenEditionTraits::SpeechRowName::NativeName:
+        case EditionTraits::SpeechRowName::NativeName:
             return language->nativeName();
-        case ScreenEditionTraits::SpeechRowName::LocalizedCoreName:
+        case EditionTraits::SpeechRowName::LocalizedCoreName:
             return configurator->localize(language->coreName());
-        case ScreenEditionTraits::SpeechRowName::LocalizedName:
+        case EditionTraits::SpeechRowName::LocalizedName:
             return configurator->localize(language->name());
         }
     }
-    if (m_languageViewMode == 3 && traits.sourceRowShowsName)
+    if (m_languageViewMode == 3 && traits.sourceRowShowsFullName)
         return configurator->localize(language->name());
     return configurator->localize(language->coreName());
 }
@@ -366,7 +366,7 @@ QIcon KLLanguageTableViewController::flagOf(const KLLanguage* language) const
 {
     if (!language)
         return {};
-    const QString infix = ScreenEditionTraits::current().usesSmallFlags ? QStringLiteral("Small") : QString();
+    const QString infix = EditionTraits::current().pickerUsesSmallFlags ? QStringLiteral("Small") : QString();
     return Images::icon(Edition::code() + infix + language->code());
 }
 
@@ -377,7 +377,7 @@ bool KLLanguageTableViewController::isMarked(const KLLanguage* language) const
 
 QColor KLLanguageTableViewController::rowTextColor(int section, const KLLanguage* language)
 {
-    const ScreenEditionTraits& traits = ScreenEditionTraits::current();
+    const EditionTraits& traits = EditionTraits::current();
     if (traits.showsRecentLanguages) {
         const QColor pickerColor = m_color.isValid() ? m_color : kQXDefaultColor;
         return showsRecentSection() && section == 0 && isMarked(language) ? pickerColor : kQXRowText;

@@ -2,7 +2,7 @@
 // views of both scenes to the translating and text-input operations.
 #include "ui/KLViewController.h"
 
-#include "app/Edition.h"
+#include "config/EditionTraits.h"
 #include "platform/ui/Outlets.h"
 
 #include <QKeyEvent>
@@ -26,7 +26,7 @@ void KLViewController::txtL1TapRecognized() { segueToEditingView(nullptr); }
 
 void KLViewController::prepareEditingScene(StoryboardSegue& segue, QObject* sender)
 {
-    if (sceneTag() != 1 || !Edition::is("DM"))
+    if (sceneTag() != 1 || EditionTraits::current().editingSceneSide != EditionTraits::EditingSceneSide::HandedOver)
         return;
     m_activeTextView = Outlets::tag(sender) == 1 ? m_txtL1 : m_txtL2;
     // The editing scene reads only the tag of this view during its set-up.

@@ -1,7 +1,8 @@
 // Languages on the screen: the swap, the swipes, opening the language picker and its answer.
 #include "ui/KLViewController.h"
 
-#include "app/KLConfigurator.h"
+#include "config/EditionTraits.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
@@ -12,11 +13,10 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "ui/KLLanguageTableViewController.h"
-#include "ui/ScreenEditionTraits.h"
 
 void KLViewController::swapLanguages(QObject*)
 {
-    if (ScreenEditionTraits::current().reportsSwapEvent)
+    if (EditionTraits::current().reportsUsageEvents)
         if (AnalyticsTracker* tracker = Analytics::defaultTracker())
             tracker->sendEvent(QStringLiteral("Buttons"), QStringLiteral("Swap"), QStringLiteral("Swap_pressed"));
     if (KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr)
@@ -40,7 +40,7 @@ void KLViewController::addOneFingerSwipeDownGestureRecognizer()
 
 void KLViewController::oneFingerSwipeUp(QObject*)
 {
-    if (!ScreenEditionTraits::current().swipeUpOpensKeyboard)
+    if (!EditionTraits::current().swipeUpOpensKeyboard)
         return;
     QTextEdit* target = sceneTag() == 1 ? m_txtL1.data() : (sceneTag() == 2 ? m_txtL2.data() : nullptr);
     if (target)
@@ -51,13 +51,13 @@ void KLViewController::oneFingerSwipeDown(QObject*) { dismissKeyboard(nullptr); 
 
 void KLViewController::oneFingerSwipeLeft(QObject*)
 {
-    if (ScreenEditionTraits::current().sideSwipesSwitchSides)
+    if (EditionTraits::current().sideSwipesSwitchSides)
         switchToL1();
 }
 
 void KLViewController::oneFingerSwipeRight(QObject*)
 {
-    if (ScreenEditionTraits::current().sideSwipesSwitchSides)
+    if (EditionTraits::current().sideSwipesSwitchSides)
         switchToL2();
 }
 
@@ -77,7 +77,7 @@ void KLViewController::showLanguageTableViewInPopOver(QObject* sender)
     if (!picker)
         return;
     picker->setDelegate(this);
-    if (ScreenEditionTraits::current().handsColourToPicker)
+    if (EditionTraits::current().tintsWithChosenColor)
         picker->setColor(m_color);
     prepareLanguageViewController(picker, sender);
     // A sender that is no control on the screen (made in code) anchors the popover on the screen itself.
@@ -95,11 +95,11 @@ void KLViewController::prepareLanguageTableSegue(StoryboardSegue& segue, QObject
     if (!picker)
         return;
     picker->setDelegate(this);
-    const ScreenEditionTraits& traits = ScreenEditionTraits::current();
-    if (traits.handsColourToPicker)
+    const EditionTraits& traits = EditionTraits::current();
+    if (traits.tintsWithChosenColor)
         picker->setColor(m_color);
     prepareLanguageViewController(picker, sender);
-    if (traits.translatesWhenPickerIsDone) {
+    if (traits.pickerStaysOpenWithSideButtons) {
         QPointer<KLViewController> self(this);
         QPointer<QObject> heldSender(sender);
         picker->setCompletionHandler([self, heldSender](bool changed) {
@@ -131,8 +131,8 @@ void KLViewController::prepareLanguageViewController(KLLanguageTableViewControll
         list = linguist->fullySupportedLanguages();
         break;
     case 3:
-        list = ScreenEditionTraits::current().sourcePickerListsTargetLanguages ? linguist->translationTargetLanguages()
-                                                                               : linguist->translationSourceLanguages();
+        list = EditionTraits::current().sourcePickerListsTargetLanguages ? linguist->translationTargetLanguages()
+                                                                         : linguist->translationSourceLanguages();
         break;
     case 2:
     case 4:
@@ -147,7 +147,7 @@ void KLViewController::prepareLanguageViewController(KLLanguageTableViewControll
 
 void KLViewController::languageTableViewDidFinish(KLLanguageTableViewController* picker)
 {
-    if (ScreenEditionTraits::current().speaksAndTranslatesAfterChoice && picker) {
+    if (EditionTraits::current().translatesAtOnceIntoNewTargetLanguage && picker) {
         const KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
         if (m_synthesizer && node)
             m_synthesizer->speakText(QStringLiteral("  "), node->l2());

@@ -2,7 +2,8 @@
 // right-to-left alignment and the colour theme of edition QX.
 #include "ui/KLViewController.h"
 
-#include "app/Edition.h"
+#include "config/Edition.h"
+#include "config/EditionTraits.h"
 #include "model/KLLanguage.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
@@ -74,8 +75,8 @@ void KLViewController::setImage(const QString& name, QAbstractButton* button, bo
 
 KLViewController::StatusBarStyle KLViewController::preferredStatusBarStyle() const
 {
-    const bool light =
-        sceneTag() == 2 ? Edition::isAnyOf({"YD", "ZE", "DM", "QX"}) : Edition::isAnyOf({"YD", "ZE", "QX"});
+    const EditionTraits& edition = EditionTraits::current();
+    const bool light = sceneTag() == 2 ? edition.lightStatusBarOnEditingScene : edition.lightStatusBarOnMainScene;
     return light ? StatusBarStyle::LightContent : StatusBarStyle::Default;
 }
 
@@ -99,29 +100,16 @@ void KLViewController::updateFontAndSizeForTxtL1L2()
 
 std::optional<QString> KLViewController::getFontName() const
 {
-    static const std::array<const char*, 6> ydRegular{"HelveticaNeue-Light", "Verdana",    "Georgia", "ArialMT",
-                                                      "TimesNewRomanPSMT",   "Avenir-Book"};
-    static const std::array<const char*, 6> ydBold{"HelveticaNeue-Bold", "Verdana-Bold",           "Georgia-Bold",
-                                                   "Arial-BoldMT",       "TimesNewRomanPS-BoldMT", "Avenir-Heavy"};
-    static const std::array<const char*, 5> zeRegular{"HelveticaNeue-Light", "Verdana", "Georgia", "TimesNewRomanPSMT",
-                                                      "Avenir-Book"};
-    static const std::array<const char*, 5> zeBold{"HelveticaNeue-Bold", "Verdana-Bold", "Georgia-Bold",
-                                                   "TimesNewRomanPS-BoldMT", "Avenir-Heavy"};
+    const EditionTraits::TextFontMenu* menu = EditionTraits::current().textFontMenu;
+    if (!menu)
+        return std::nullopt;
     const UserDefaults& defaults = UserDefaults::standard();
     const qint64 position = defaults.integerForKey(QStringLiteral("textFont"));
     const bool bold = defaults.stringForKey(QStringLiteral("boldText")) == QLatin1String("YES");
-    QList<const char*> list;
-    if (Edition::is("YD"))
-        list = bold ? QList<const char*>(ydBold.begin(), ydBold.end())
-                    : QList<const char*>(ydRegular.begin(), ydRegular.end());
-    else if (Edition::is("ZE"))
-        list = bold ? QList<const char*>(zeBold.begin(), zeBold.end())
-                    : QList<const char*>(zeRegular.begin(), zeRegular.end());
-    else
-        return std::nullopt;
+    const std::span<const char* const> list = bold ? menu->bold : menu->regular;
     // Unset (0) and any position outside the list take the first font.
-    const qsizetype index = (position >= 1 && position <= list.size()) ? position - 1 : 0;
-    return QString::fromLatin1(list.at(index));
+    const std::size_t index = (position >= 1 && std::size_t(position) <= list.size()) ? std::size_t(position - 1) : 0;
+    return QString::fromLatin1(list[index]);
 }
 
 void KLViewController::showWithAnimation(QWidget* view, double duration) { Animations::fade(view, 0.0, 1.0, duration); }
@@ -132,27 +120,16 @@ void KLViewController::segmentedControlCustomization()
 {
     if (!Device::isPad() || !m_languageSwitcher)
         return;
-    struct Look {
-        const char* font;
-        int size;
-        QColor normal, selected;
-        QRect frame;
-    };
-    Look look;
-    if (Edition::is("JW"))
-        look = {"HelveticaNeue", 27, QColor::fromRgbF(0.04, 0.87, 0.67), QColor::fromRgbF(1.0, 1.0, 1.0),
-                QRect(286, 56, 454, 50)};
-    else if (Edition::is("YD"))
-        look = {"Avenir-Roman", 28, QColor::fromRgbF(1.0, 1.0, 1.0), QColor::fromRgbF(0.0, 0.46, 0.65),
-                QRect(253, 55, 520, 53)};
-    else
+    const EditionTraits::SwitcherLook* look = EditionTraits::current().switcherLookOnPad;
+    if (!look)
         return;
+    const auto color = [](const double(&rgb)[3]) { return QColor::fromRgbF(rgb[0], rgb[1], rgb[2]); };
     m_languageSwitcher->setStyleSheet(QStringLiteral("QPushButton { font-family: \"%1\"; font-size: %2pt; color: %3; }"
                                                      "QPushButton:checked { color: %4; }")
-                                          .arg(QLatin1String(look.font))
-                                          .arg(look.size)
-                                          .arg(look.normal.name(), look.selected.name()));
-    m_languageSwitcher->setGeometry(look.frame);
+                                          .arg(QLatin1String(look->font))
+                                          .arg(look->pointSize)
+                                          .arg(color(look->normalRgb).name(), color(look->selectedRgb).name()));
+    m_languageSwitcher->setGeometry(look->frame);
 }
 
 void KLViewController::textAlignmentForArabic()

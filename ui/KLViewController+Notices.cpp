@@ -1,8 +1,8 @@
 // Notices, alerts with the clear confirmation, the network flag and the button sound.
 #include "ui/KLViewController.h"
 
-#include "app/Edition.h"
-#include "app/KLConfigurator.h"
+#include "config/EditionTraits.h"
+#include "config/KLConfigurator.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Log.h"
@@ -62,7 +62,8 @@ void KLViewController::showNotificationWithMessage(const QString& key)
         bar.setHost(view()->window());
     const bool translating = key == QLatin1String("Translating");
     const bool done = key == QLatin1String("Done");
-    if (Edition::is("DM")) {
+    switch (EditionTraits::current().showsNoticesIn) {
+    case EditionTraits::NoticePlace::StatusBarAndTranslateButton:
         if (translating) {
             if (m_btnTranslate)
                 m_btnTranslate->setText(text);
@@ -71,44 +72,57 @@ void KLViewController::showNotificationWithMessage(const QString& key)
         } else {
             bar.showNotice(text);
         }
-    } else if (Edition::is("ZE")) {
+        break;
+    case EditionTraits::NoticePlace::StatusBarInStyles:
         if (done)
             bar.showNotice(text, QStringLiteral("whiteOnGreen"), 1.0);
         else if (!translating)
             bar.showNotice(text, QStringLiteral("whiteOnOrange"));
-    } else if (Edition::isAnyOf({"JW", "HN", "PY"})) {
+        break;
+    case EditionTraits::NoticePlace::Labels:
         if (!translating && !done) {
             if (m_lblNotification)
                 m_lblNotification->setText(text);
             if (m_lblNotificationInAccessory)
                 m_lblNotificationInAccessory->setText(text);
         }
-    } else if (Edition::is("YD")) {
+        break;
+    case EditionTraits::NoticePlace::ListenButton:
         if (!translating && !done) {
             if (m_btnListen)
                 m_btnListen->setText(text);
             if (m_lblNotificationInAccessory)
                 m_lblNotificationInAccessory->setText(text);
         }
+        break;
+    case EditionTraits::NoticePlace::None:
+        break;
     }
 }
 
 void KLViewController::dismissNotification()
 {
-    if (Edition::is("DM")) {
+    switch (EditionTraits::current().clearsNoticesFrom) {
+    case EditionTraits::NoticePlace::StatusBarAndTranslateButton:
         if (m_btnTranslate)
             m_btnTranslate->setText(localized(m_configurator, QStringLiteral("Translate")));
         NoticeBar::shared().dismiss();
-    } else if (Edition::isAnyOf({"JW", "HN"})) {
+        break;
+    case EditionTraits::NoticePlace::Labels:
         if (m_lblNotification)
             m_lblNotification->setText(QString());
         if (m_lblNotificationInAccessory)
             m_lblNotificationInAccessory->setText(QString());
-    } else if (Edition::isAnyOf({"YD", "PY"})) {
+        break;
+    case EditionTraits::NoticePlace::ListenButton:
         if (m_btnListen)
             m_btnListen->setText(localized(m_configurator, QStringLiteral("Start")));
         if (m_lblNotificationInAccessory)
             m_lblNotificationInAccessory->setText(QString());
+        break;
+    case EditionTraits::NoticePlace::StatusBarInStyles:
+    case EditionTraits::NoticePlace::None:
+        break;
     }
 }
 
@@ -117,7 +131,8 @@ void KLViewController::alertWithMessage(const QString& message, const QString& t
     const QString shownTitle = localized(m_configurator, title);
     const QString shownMessage = localized(m_configurator, message);
     const QString ok = localized(m_configurator, QStringLiteral("OK"));
-    if (Edition::isAnyOf({"DM", "ZE"}) && title == localized(m_configurator, QStringLiteral("Clear"))) {
+    if (EditionTraits::current().clearConfirmation != EditionTraits::ClearConfirmation::None
+        && title == localized(m_configurator, QStringLiteral("Clear"))) {
         QPointer<KLViewController> self(this);
         QMessageBox* alert = Alert::show(view(), shownTitle, shownMessage,
                                          localized(m_configurator, QStringLiteral("Cancel")), {ok}, [self](int index) {
@@ -134,11 +149,13 @@ void KLViewController::alertView(QMessageBox*, int buttonIndex)
 {
     if (buttonIndex != 1)
         return;
-    if (Edition::is("DM")) {
+    using Clear = EditionTraits::ClearConfirmation;
+    const Clear clear = EditionTraits::current().clearConfirmation;
+    if (clear == Clear::ClearsAndStartsNewPair) {
         if (m_activeTextView)
             m_activeTextView->setPlainText(QString());
         prepareForNewNode(nullptr);
-    } else if (Edition::is("ZE")) {
+    } else if (clear == Clear::ClearsActiveSide) {
         if (m_activeTextView)
             m_activeTextView->setPlainText(QString());
         storeClearedSide();

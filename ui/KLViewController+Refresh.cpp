@@ -1,8 +1,9 @@
 // The full refresh of the controls from the current pair, the edition and the settings; captions at load.
 #include "ui/KLViewController.h"
 
-#include "app/Edition.h"
-#include "app/KLConfigurator.h"
+#include "config/Edition.h"
+#include "config/EditionTraits.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
@@ -49,13 +50,14 @@ void KLViewController::updateUI()
     adjustFontSizeToWidth();
     statusBarNotificationStyles();
     customizeFonts();
-    if (Edition::isAnyOf({"YD", "ZE"}))
+    const EditionTraits& edition = EditionTraits::current();
+    if (edition.textFontMenu)
         updateFontAndSizeForTxtL1L2();
-    if (Edition::is("HN") && m_viewTextSizeButtons)
+    if (edition.showsTextSizeButtons && m_viewTextSizeButtons)
         m_viewTextSizeButtons->show();
-    if (Edition::is("DM") && m_btnTranslate)
+    if (edition.enablesTranslateOnlyForChangedText && m_btnTranslate)
         m_btnTranslate->setEnabled(m_translator && m_translator->canPerformTranslation());
-    if (Edition::is("QX")) {
+    if (edition.tintsWithChosenColor) {
         // The stored colour is a colour name ("#ff5050"); anything else gives the default theme colour.
         const QColor stored(UserDefaults::standard().stringForKey(QStringLiteral("Color")));
         m_color = stored.isValid() ? stored : QColor::fromRgbF(1.0, 0.314, 0.314, 1.0);
@@ -65,7 +67,7 @@ void KLViewController::updateUI()
             TextFitting::setContentHorizontalAlignment(m_btnTranslate, Qt::AlignLeft);
         }
     }
-    if (Edition::is("YD")) {
+    if (edition.asksRatingAgainAfterUpgrade) {
         UserDefaults& defaults = UserDefaults::standard();
         const bool dontWantToRate = defaults.boolForKey(QStringLiteral("UserDontWantToRate"));
         const bool upgraded = hasTheAppBeenUpgraded();
@@ -96,7 +98,7 @@ void KLViewController::refreshLanguageFlagsAndNames()
     const KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
     KLLanguage* l1 = nullptr;
     KLLanguage* l2 = nullptr;
-    if (Edition::is("GZ")) {
+    if (EditionTraits::current().translatesAsConversation) {
         if (m_linguist) {
             l1 = m_linguist->l1();
             l2 = m_linguist->l2();
@@ -107,7 +109,7 @@ void KLViewController::refreshLanguageFlagsAndNames()
     }
     setLanguageImageButton(m_btnL1Flag, m_btnL1Name, l1);
     setLanguageImageButton(m_btnL2Flag, m_btnL2Name, l2);
-    if (Edition::isAnyOf({"JW", "YD"}) && m_languageSwitcher && node) {
+    if (EditionTraits::current().flipsBetweenSides() && m_languageSwitcher && node) {
         const KLLanguage* pairL1 = node->l1();
         const KLLanguage* pairL2 = node->l2();
         m_languageSwitcher->setTitleForSegment(pairL1 ? localized(m_configurator, pairL1->coreName()) : QString(), 0);
@@ -119,15 +121,17 @@ void KLViewController::setLanguageImageButton(QAbstractButton* flagButton, QAbst
                                               const KLLanguage* language)
 {
     // An absent language has no code and no name: the flag is left without an image, the name empty.
+    const EditionTraits& edition = EditionTraits::current();
     const QString prefix =
-        Edition::is("HN") ? Edition::code()
-                          : (m_configurator ? m_configurator->valueForKey(QStringLiteral("ProjectPrefix")) : QString());
+        edition.flagImagesUseEditionCode
+            ? Edition::code()
+            : (m_configurator ? m_configurator->valueForKey(QStringLiteral("ProjectPrefix")) : QString());
     if (flagButton)
         flagButton->setIcon(language ? Images::icon(prefix + language->code()) : QIcon());
     if (nameButton) {
         QString title;
         if (language)
-            title = localized(m_configurator, Edition::is("YD") ? language->name() : language->coreName());
+            title = localized(m_configurator, edition.titlesLanguagesByName ? language->name() : language->coreName());
         nameButton->setText(title);
     }
 }
@@ -166,22 +170,23 @@ void KLViewController::localizeControls()
     setText(m_lblSpeak, l("Speak"));
     setText(m_lblMore, l("More"));
     setText(m_lblPrint, l("Print"));
-    if (!Edition::is("JW"))
+    const EditionTraits& edition = EditionTraits::current();
+    if (edition.translateButtonTitle != EditionTraits::TranslateButtonTitle::FromStoryboard)
         setTitle(m_btnTranslate, l("Translate"));
     setTitle(m_btnCancelListening, l("Cancel"));
     setTitle(m_btnDone, l("Done"));
     setTitle(m_btnCancel, l("Cancel"));
     setText(m_lblMoreApps, l("MoreApps"));
-    if (Edition::isAnyOf({"YD", "PY"}))
+    if (edition.titlesListenButtonStart)
         setTitle(m_btnListen, l("Start"));
-    if (Edition::is("YD")) {
+    if (edition.titlesRateAndSettingsButtons) {
         setTitle(m_btnRate, l("Rate"));
         setTitle(m_btnSettings, l("Parameters"));
-        setTitle(m_btnCancelListening, QString());
-        setTitle(m_btnTranslate, QString());
     }
+    if (!edition.titlesCancelListeningButton)
+        setTitle(m_btnCancelListening, QString());
     // Edition QX titles the items of its tab bar here; the desktop scenes have no tab bar.
-    if (Edition::is("WF"))
+    if (edition.translateButtonTitle == EditionTraits::TranslateButtonTitle::Blank)
         setTitle(m_btnTranslate, QString());
 }
 
@@ -201,13 +206,8 @@ void KLViewController::customizeFonts()
     const QString family = m_activeTextView->font().family();
     double size = UserDefaults::standard().floatForKey(QStringLiteral("fontSize"));
     if (size < 12) {
-        const bool pad = Device::isPad();
-        if (Edition::is("QX"))
-            size = pad ? 30 : 22;
-        else if (Edition::is("WF"))
-            size = pad ? 32 : 23;
-        else
-            size = pad ? 26 : 16;
+        const EditionTraits& edition = EditionTraits::current();
+        size = Device::isPad() ? edition.defaultTextPointSizeOnPad : edition.defaultTextPointSizeOnPhone;
     }
     QFont font(family);
     font.setPointSizeF(size);

@@ -1,8 +1,8 @@
 // Set-up at load, appearance and disappearance, segue preparation.
 #include "ui/KLViewController.h"
 
-#include "app/Edition.h"
-#include "app/KLConfigurator.h"
+#include "config/EditionTraits.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
@@ -47,7 +47,7 @@ void KLViewController::viewDidLoad()
 
     // A tab bar controller would take this screen as its delegate here; the desktop scenes sit in none.
 
-    if (!Edition::is("DM")) {
+    if (EditionTraits::current().opensAndClosesKeyboardBySwipe) {
         addOneFingerSwipeUpGestureRecognizer();
         addOneFingerSwipeDownGestureRecognizer();
     }
@@ -65,10 +65,11 @@ void KLViewController::viewDidLoad()
 void KLViewController::setUpMainScene()
 {
     m_activeTextView = m_txtL1;
+    const EditionTraits& edition = EditionTraits::current();
     // The input-level meters of editions JW and PY come with the meter's own class; until then they stay absent.
-    if (Edition::isAnyOf({"WF", "QX"}) && m_txtL1)
+    if (edition.opensEditingOnTapOfSource && m_txtL1)
         new TapGestureRecognizer(m_txtL1, [this] { txtL1TapRecognized(); });
-    if (Edition::is("WF")) {
+    if (edition.picksTargetLanguageAtFirstStart) {
         const KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
         if (node && node->text1() == QString() && node->text2() == QString()) {
             Scheduler::after(1.2, this, [this] {
@@ -83,7 +84,9 @@ void KLViewController::setUpMainScene()
 
 void KLViewController::setUpEditingScene()
 {
-    if (Edition::isAnyOf({"JW", "YD"})) {
+    const EditionTraits& edition = EditionTraits::current();
+    using Side = EditionTraits::EditingSceneSide;
+    if (edition.flipsBetweenSides()) {
         if (m_linguist) {
             m_linguist->addObserver(QStringLiteral("l2.coreName"), this,
                                     [this](const QString& keyPath, const QVariant& oldValue, const QVariant& newValue) {
@@ -100,7 +103,7 @@ void KLViewController::setUpEditingScene()
         if (m_inputAccessoryView)
             m_inputAccessoryView->show();
         segmentedControlCustomization();
-    } else if (Edition::is("DM")) {
+    } else if (edition.editingSceneSide == Side::HandedOver) {
         const int handedTag = m_activeTextView ? Outlets::tag(m_activeTextView) : 0;
         if (handedTag == 2) {
             if (m_txtL1)
@@ -121,9 +124,9 @@ void KLViewController::setUpEditingScene()
             if (m_txtL2)
                 m_txtL2->hide();
         }
-    } else if (Edition::isAnyOf({"HN", "ZE"})) {
+    } else if (edition.editingSceneSide == Side::Translation) {
         m_activeTextView = m_txtL2;
-    } else if (Edition::isAnyOf({"PY", "QX", "WF"})) {
+    } else if (edition.editingSceneSide == Side::Source) {
         m_activeTextView = m_txtL1;
     }
 }
@@ -141,12 +144,14 @@ void KLViewController::viewWillAppear(bool animated)
 {
     observeNotifications();
     ViewController::viewWillAppear(animated);
+    const EditionTraits& edition = EditionTraits::current();
     if (sceneTag() == 1) {
         retranslateIfTextChanged();
-        if (Edition::isAnyOf({"HN", "ZE"}))
+        // Back from an editing scene that worked on the translation, the main scene works on the source.
+        if (edition.editingSceneSide == EditionTraits::EditingSceneSide::Translation)
             m_activeTextView = m_txtL1;
     }
-    if (sceneTag() == 2 && Edition::is("QX"))
+    if (sceneTag() == 2 && edition.retranslateOnReturn == EditionTraits::RetranslateOnReturn::AfterEditingSceneVisit)
         setEditingSceneVisited(true);
     updateUI();
     if (m_recognizer)
@@ -155,7 +160,10 @@ void KLViewController::viewWillAppear(bool animated)
 
 void KLViewController::retranslateIfTextChanged()
 {
-    const bool checks = Edition::isAnyOf({"DM", "WF"}) || (Edition::is("QX") && editingSceneVisited());
+    using Retranslate = EditionTraits::RetranslateOnReturn;
+    const Retranslate rule = EditionTraits::current().retranslateOnReturn;
+    const bool checks =
+        rule == Retranslate::Always || (rule == Retranslate::AfterEditingSceneVisit && editingSceneVisited());
     if (!checks || !m_nodeManager)
         return;
     const KLNode* node = m_nodeManager->node();
@@ -184,11 +192,14 @@ void KLViewController::viewDidAppear(bool animated)
     checkNetworkStatus();
 
     if (sceneTag() == 2) {
+        const EditionTraits& edition = EditionTraits::current();
         QTextEdit* first = nullptr;
-        if (Edition::is("DM"))
-            first = Outlets::tag(m_activeTextView) == 1 ? m_txtL1.data() : m_txtL2.data();
-        else if (Edition::isAnyOf({"QX", "WF"}))
-            first = m_txtL1;
+        if (edition.focusesTextInEditingScene) {
+            if (edition.editingSceneSide == EditionTraits::EditingSceneSide::HandedOver)
+                first = Outlets::tag(m_activeTextView) == 1 ? m_txtL1.data() : m_txtL2.data();
+            else
+                first = m_txtL1;
+        }
         if (first)
             first->setFocus(Qt::OtherFocusReason);
     }

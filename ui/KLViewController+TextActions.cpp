@@ -1,7 +1,8 @@
 // Text actions on one side: the sheet or bubble that offers them, copy, clear, print and the text size.
 #include "ui/KLViewController.h"
 
-#include "app/KLConfigurator.h"
+#include "config/EditionTraits.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLanguage.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/Outlets.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/PrintPanel.h"
-#include "ui/ScreenEditionTraits.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -21,7 +21,7 @@
 #include <QVBoxLayout>
 
 namespace {
-using Traits = ScreenEditionTraits;
+using Traits = EditionTraits;
 
 struct TextSizeSteps {
     float upper;
@@ -41,7 +41,7 @@ QColor KLViewController::blueOrGreenColor(int tag)
 void KLViewController::showTextActions(QObject* sender)
 {
     const Traits& traits = Traits::current();
-    if (traits.offeringActionsPlaysSound)
+    if (traits.offeringTextActionsPlaysSound)
         playSoundEffect(QStringLiteral("buttonPress"));
     if (traits.textActionsOffer == Traits::TextActionsOffer::Bubble) {
         presentTextActionsBubble();

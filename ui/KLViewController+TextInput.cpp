@@ -2,7 +2,7 @@
 // the keyboard rule and the closing of the keyboard.
 #include "ui/KLViewController.h"
 
-#include "app/Edition.h"
+#include "config/EditionTraits.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 
@@ -94,12 +94,13 @@ void KLViewController::textViewDidChange(QTextEdit* textView)
     KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
     if (!textView)
         return;
-    if (Edition::isAnyOf({"JW", "YD"}) && node) {
+    const EditionTraits& edition = EditionTraits::current();
+    if (edition.storesEachEditInPair && node) {
         if (textView == m_txtL1)
             node->setText1(textView->toPlainText());
         else if (textView == m_txtL2)
             node->setText2(textView->toPlainText());
-    } else if (Edition::is("QX")) {
+    } else if (edition.startsNewPairWhenSourceCleared) {
         if (textView == m_txtL1 && textView->toPlainText() == QString())
             prepareForNewNode(nullptr);
     }
@@ -107,7 +108,7 @@ void KLViewController::textViewDidChange(QTextEdit* textView)
 
 bool KLViewController::textView(QTextEdit*, int, int, const QString& replacementText)
 {
-    if (Edition::isAnyOf({"QX", "WF"}) && replacementText == QLatin1String("\n"))
+    if (EditionTraits::current().returnKeyFinishesEditing && replacementText == QLatin1String("\n"))
         done(m_btnTranslate);
     return true;
 }
@@ -174,23 +175,25 @@ void KLViewController::endEditing()
 
 void KLViewController::dismissKeyboard(QObject*)
 {
-    if (!Edition::isAnyOf({"DM", "WF"}))
+    const EditionTraits& edition = EditionTraits::current();
+    if (edition.dismissingKeyboardEndsEditing)
         endEditing();
     KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
-    if (sceneTag() == 1 && Edition::isAnyOf({"HN", "ZE", "DM", "QX", "WF"})) {
+    if (sceneTag() == 1 && edition.dismissingKeyboardStoresSource) {
         cleanTextInput();
         if (node && m_txtL1)
             node->setText1(m_txtL1->toPlainText());
     }
-    if (sceneTag() == 2 && !Edition::is("QX") && node && m_txtL2)
+    if (sceneTag() == 2 && edition.dismissingKeyboardStoresTranslation && node && m_txtL2)
         node->setText2(m_txtL2->toPlainText());
 }
 
 void KLViewController::touchesBegan()
 {
-    if (Edition::is("WF"))
+    const EditionTraits& edition = EditionTraits::current();
+    if (edition.ignoresTouchesOutsideText)
         return;
     dismissKeyboard(nullptr);
-    if (!Edition::is("QX") && m_nodeManager)
+    if (edition.savesPairsOnTouch && m_nodeManager)
         m_nodeManager->saveNodes();
 }

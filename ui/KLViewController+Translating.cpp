@@ -2,7 +2,7 @@
 // observation of the editing scene, the end of the editing scene, and showing the active side.
 #include "ui/KLViewController.h"
 
-#include "app/Edition.h"
+#include "config/EditionTraits.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
@@ -48,13 +48,14 @@ void setEnabled(QWidget* widget, bool enabled)
 
 void KLViewController::translate(QObject* sender)
 {
-    if (Edition::isAnyOf({"HN", "JW"}) && m_textActionsPopover)
+    const EditionTraits& edition = EditionTraits::current();
+    if (edition.dismissesTextActionsOnTranslate && m_textActionsPopover)
         m_textActionsPopover->dismiss();
-    if (!Edition::isAnyOf({"DM", "QX"}))
+    if (edition.playsButtonSoundOnTranslate)
         playSoundEffect(QStringLiteral("buttonPress"));
     endEditing();
     // Writing the trimmed text into the pair is what tells the translator that the text changed.
-    if (!Edition::is("GZ"))
+    if (!edition.translatesAsConversation)
         cleanTextInput();
 
     if (!(m_translator && m_translator->canPerformTranslation())) {
@@ -73,14 +74,14 @@ void KLViewController::translate(QObject* sender)
         return;
     }
 
-    if (Edition::is("DM"))
+    if (edition.translationDisplay == EditionTraits::TranslationDisplay::GenieExpand)
         startTranslationWithAnimation();
     m_translator->setDelegate(this);
     showNotificationWithMessage(QStringLiteral("Translating"));
     m_textSentForTranslation = text1;
     KLLanguage* from = node->l1();
     KLLanguage* to = node->l2();
-    if (Edition::is("GZ") && node->activeLanguage() && node->activeLanguage() == node->l2())
+    if (edition.translatesAsConversation && node->activeLanguage() && node->activeLanguage() == node->l2())
         std::swap(from, to);
     m_translator->translate(text1, from, to);
     // Edition QX reports its usage events (text size, then "L1-L2") here once those events are built.
@@ -89,13 +90,15 @@ void KLViewController::translate(QObject* sender)
 void KLViewController::translator(KLTranslator*, const std::optional<QString>& results)
 {
     dismissNotification();
+    const EditionTraits& edition = EditionTraits::current();
+    const bool genie = edition.translationDisplay == EditionTraits::TranslationDisplay::GenieExpand;
     KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
 
     // A reply for a source text the user has changed since it was sent is not that text's translation.
-    if (!Edition::is("GZ") && m_txtL1 && m_textSentForTranslation
+    if (!edition.translatesAsConversation && m_txtL1 && m_textSentForTranslation
         && m_txtL1->toPlainText() != *m_textSentForTranslation) {
         qCInfo(lcUi) << "a translation arrived for a source text that has changed since; it is not stored";
-        if (Edition::is("DM") && m_txtL1) {
+        if (genie && m_txtL1) {
             Animations::setAlpha(m_txtL1, 0.0);
             m_txtL1->show();
             showWithAnimation(m_txtL1, 0.8);
@@ -103,16 +106,17 @@ void KLViewController::translator(KLTranslator*, const std::optional<QString>& r
         return;
     }
 
-    if (!Edition::is("GZ") && m_nodeManager)
+    if (!edition.translatesAsConversation && m_nodeManager)
         m_nodeManager->updateNodeWithText1(textOf(m_txtL1), results);
 
-    if (Edition::is("QX") && UserDefaults::standard().boolForKey(QStringLiteral("shouldSpeakAutomatically"))) {
+    if (edition.speaksTranslationWhenAutomaticSpeakingIsOn
+        && UserDefaults::standard().boolForKey(QStringLiteral("shouldSpeakAutomatically"))) {
         node = m_nodeManager ? m_nodeManager->node() : nullptr;
         if (m_synthesizer && node)
             m_synthesizer->speakText(node->text2().value_or(QString()), node->l2());
     }
 
-    if (Edition::is("GZ") && m_nodeManager && node) {
+    if (edition.translatesAsConversation && m_nodeManager && node) {
         const bool fromL2 = node->activeLanguage() && node->activeLanguage() == node->l2();
         KLLanguage* l1 = fromL2 ? node->l2() : node->l1();
         KLLanguage* l2 = fromL2 ? node->l1() : node->l2();
@@ -141,7 +145,7 @@ void KLViewController::translator(KLTranslator*, const GoogleTranslateAPIError& 
 {
     dismissNotification();
     alertWithMessage(error.localizedDescription, QStringLiteral("Error"));
-    if (Edition::is("DM") && m_txtL1) {
+    if (EditionTraits::current().translationDisplay == EditionTraits::TranslationDisplay::GenieExpand && m_txtL1) {
         Animations::setAlpha(m_txtL1, 0.0);
         m_txtL1->show();
         showWithAnimation(m_txtL1, 0.8);
@@ -175,30 +179,42 @@ void KLViewController::observeValueForKeyPath(const QString& keyPath, const QVar
 void KLViewController::done(QObject* sender)
 {
     const int senderTag = Outlets::tag(sender);
-    if (Edition::isAnyOf({"JW", "YD", "PY", "GZ"}) && m_nodeManager) {
-        m_nodeManager->updateNodeWithText1(textOf(m_txtL1), textOf(m_txtL2));
-        m_nodeManager->setShouldCreateNewNode(true);
-    }
-    if (Edition::isAnyOf({"HN", "ZE"})) {
+    const EditionTraits& edition = EditionTraits::current();
+    using Keeps = EditionTraits::EditingDoneKeeps;
+    switch (edition.editingDoneKeeps) {
+    case Keeps::BothTextsThenNewPair:
+        if (m_nodeManager) {
+            m_nodeManager->updateNodeWithText1(textOf(m_txtL1), textOf(m_txtL2));
+            m_nodeManager->setShouldCreateNewNode(true);
+        }
+        break;
+    case Keeps::Translation:
         if (m_nodeManager && m_nodeManager->node())
             m_nodeManager->updateNodeWithText1(m_nodeManager->node()->text1(), textOf(m_txtL2));
         switchToL1();
-    }
-    if (Edition::isAnyOf({"DM", "QX"}) && senderTag == 1) {
+        break;
+    case Keeps::BothTextsOnDone:
+        if (senderTag != 1)
+            break;
         if (m_txtL1)
             m_txtL1->setPlainText(trimmingBlanksAndTabs(m_txtL1->toPlainText()));
         if (m_nodeManager)
             m_nodeManager->updateNodeWithText1(textOf(m_txtL1), textOf(m_txtL2));
-    }
-    if (Edition::is("WF") && senderTag == 1) {
+        break;
+    case Keeps::SourceOnDone:
+        if (senderTag != 1)
+            break;
         if (m_txtL1)
             m_txtL1->setPlainText(trimmingBlanksAndTabs(m_txtL1->toPlainText()));
         if (m_nodeManager && m_nodeManager->node())
             m_nodeManager->updateNodeWithText1(textOf(m_txtL1), m_nodeManager->node()->text2());
+        break;
+    case Keeps::Nothing:
+        break;
     }
-    if (Edition::is("JW"))
+    if (edition.startsFreshPairAfterEditing)
         prepareForNewNode(sender);
-    if (Edition::isAnyOf({"JW", "YD"}) && sceneTag() == 2 && m_observesLinguist && m_linguist) {
+    if (edition.flipsBetweenSides() && sceneTag() == 2 && m_observesLinguist && m_linguist) {
         m_linguist->removeObserversOwnedBy(this);
         m_observesLinguist = false;
     }
@@ -264,7 +280,7 @@ void KLViewController::switchToL1()
 {
     if (m_nodeManager && m_nodeManager->node())
         m_nodeManager->node()->setActiveComponent(1);
-    if (!Edition::isAnyOf({"JW", "YD"}))
+    if (!EditionTraits::current().flipsBetweenSides())
         return;
     m_activeTextView = m_txtL1;
     // The changes run as the flip's first step, so that the flip turns the old look away (a snapshot taken
@@ -287,7 +303,8 @@ void KLViewController::switchToL2()
 {
     if (m_nodeManager && m_nodeManager->node())
         m_nodeManager->node()->setActiveComponent(2);
-    if (Edition::isAnyOf({"JW", "YD"})) {
+    switch (EditionTraits::current().translationDisplay) {
+    case EditionTraits::TranslationDisplay::FlipBetweenSides: {
         if (m_languageSwitcher) {
             m_languageSwitcher->show();
             m_languageSwitcher->setSelectedSegmentIndex(1);
@@ -306,10 +323,16 @@ void KLViewController::switchToL2()
             if (self->m_txtL1)
                 self->m_txtL1->raise();
         });
-    } else if (Edition::isAnyOf({"HN", "ZE"})) {
+        break;
+    }
+    case EditionTraits::TranslationDisplay::EditingScene:
         performSegueWithIdentifier(QStringLiteral("Second"), nullptr);
-    } else if (Edition::is("DM")) {
+        break;
+    case EditionTraits::TranslationDisplay::GenieExpand:
         Scheduler::after(0.2, this, [this] { endTranslationWithAnimation(); });
+        break;
+    case EditionTraits::TranslationDisplay::InPlace:
+        break;
     }
 }
 

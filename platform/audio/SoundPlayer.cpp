@@ -2,6 +2,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/Log.h"
+#include "platform/audio/MediaBackend.h"
 
 #include <QAudioOutput>
 #include <QMediaPlayer>
@@ -29,6 +30,9 @@ SoundPlayer::~SoundPlayer()
 
 void SoundPlayer::play()
 {
+    m_started = true;
+    if (!MediaBackend::canPlaySounds())
+        return;
     if (!m_player) {
         m_player = new QMediaPlayer(this);
         m_output = new QAudioOutput(this);
@@ -38,6 +42,5 @@ void SoundPlayer::play()
         });
         m_player->setSource(QUrl::fromLocalFile(m_path));
     }
-    m_started = true;
     m_player->play();
 }

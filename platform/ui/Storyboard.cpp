@@ -1,6 +1,6 @@
 #include "platform/ui/Storyboard.h"
 
-#include "app/KLConfigurator.h"
+#include "config/KLConfigurator.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Log.h"

@@ -1,5 +1,5 @@
 #include "app/KLAppDelegate.h"
-#include "app/KLConfigurator.h"
+#include "config/KLConfigurator.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "platform/outside/Analytics.h"

@@ -1,6 +1,6 @@
 #include "ModelTest.h"
 
-#include "app/KLConfigurator.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLinguist.h"
 
 #include <QProcess>

@@ -1,4 +1,5 @@
 #include "platform/audio/SoundPlayer.h"
+#include "platform/audio/MediaBackend.h"
 #include "support/TestEnvironment.h"
 
 #include <QFileInfo>
@@ -7,6 +8,31 @@
 namespace {
 
 class SoundPlayerTest : public AppTest {};
+
+// Run by CTest a second time with GStreamer's plugin folders and registry pointed at empty places, as on a machine
+// without its plugins: then nothing plays, one line says why, and the app stays up. First in this file, so that
+// it is the first to play in that run.
+TEST_F(SoundPlayerTest, WithoutAUsableMediaBackendNothingPlaysAndOneLineSaysWhy)
+{
+    const bool backendExpected = !qEnvironmentVariableIsSet("DRAGOMAN_EXPECT_NO_MEDIA_BACKEND");
+    static QStringList lines;
+    lines.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) { lines << message; });
+    std::unique_ptr<SoundPlayer> player =
+        SoundPlayer::withBundleSound(QStringLiteral("buttonPress"), QStringLiteral("mp3"));
+    ASSERT_NE(player, nullptr);
+    for (int press = 0; press < 3; ++press)
+        player->play();
+    QTest::qWait(100);
+    player.reset();
+    qInstallMessageHandler(previous);
+
+    EXPECT_EQ(MediaBackend::canPlaySounds(), backendExpected);
+    if (!backendExpected)
+        EXPECT_EQ(lines.filter(QStringLiteral("sounds are off")).size(), 1)
+            << lines.join(QLatin1Char('\n')).toStdString();
+}
 
 TEST_F(SoundPlayerTest, TheButtonSoundIsFoundInTheBundleAndPlaysWithoutAnAudioDevice)
 {

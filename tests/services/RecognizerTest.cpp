@@ -1,7 +1,7 @@
 #include "platform/SpeechFixtures.h"
 #include "support/TestEnvironment.h"
 
-#include "app/KLConfigurator.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLanguage.h"
 #include "platform/UserDefaults.h"
 #include "platform/speech/DictationInput.h"

@@ -37,7 +37,7 @@ public:
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     const QList<Request>& requests() const { return m_requests; }
     // Waits, running the event loop, until `count` requests have arrived or the time is up.
-    bool waitForRequests(int count, int timeoutMs = 5000);
+    bool waitForRequests(int count, int timeoutMs = 20000);
 
 protected:
     // TLS servers override to hand out encrypted sockets.

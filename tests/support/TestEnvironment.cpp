@@ -1,6 +1,6 @@
 #include "support/TestEnvironment.h"
 
-#include "app/KLConfigurator.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLinguist.h"
 #include "model/KLNodeManager.h"
 #include "platform/Bundle.h"

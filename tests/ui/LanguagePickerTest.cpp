@@ -1,6 +1,6 @@
 #include "ScreenFixture.h"
 
-#include "app/KLConfigurator.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLanguage.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
@@ -221,6 +221,9 @@ TEST_F(PickerTest, AChoiceSetsBothPairsAndTheRecentListThenClosesOnAPhone)
 {
     setPair(QStringLiteral("en_US"), QStringLiteral("fr_FR"), QStringLiteral("Hello"), QStringLiteral("Bonjour"));
     RecordingScreen* screen = showMain();
+    // The first appearance translates the stored text again; what follows must add no translation.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->names().contains(QStringLiteral("translate")); }));
+    screen->calls.clear();
     KLLanguageTableViewController* picker = openFrom(screen, screen->btnL2Name());
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->languageViewMode(), 2);
@@ -357,6 +360,9 @@ TEST_F(PickerTest, WFStaysOpenSwitchesSidesAndDoneReportsARealChange)
     useEdition(QStringLiteral("WF"));
     setPair(QStringLiteral("en_US"), QStringLiteral("fr_FR"), QStringLiteral("Hello"));
     RecordingScreen* screen = showMain();
+    // The first appearance translates the stored text again; what follows must add no translation.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->names().contains(QStringLiteral("translate")); }));
+    screen->calls.clear();
     KLLanguageTableViewController* picker = openFrom(screen, screen->btnL2Flag());
     ASSERT_TRUE(picker);
     EXPECT_TRUE(picker->btnAutoDetect()->isEnabled());

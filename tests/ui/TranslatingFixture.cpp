@@ -1,7 +1,7 @@
 #include "TranslatingFixture.h"
 
-#include "app/Edition.h"
-#include "app/KLConfigurator.h"
+#include "config/EditionTraits.h"
+#include "config/KLConfigurator.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ScreenStack.h"
 #include "platform/ui/Storyboard.h"
@@ -70,9 +70,10 @@ KLViewController* TranslatingTest::showMainScreen()
     // Appearance has run (and with it the check for a changed text) before the test sets its pair.
     waitFor([screen] { return screen->isVisible(); });
     QTest::qWait(20);
-    // Edition WF opens its target-language picker a moment after a launch with an empty pair: the tests
-    // start from the bare screen once it has been closed again.
-    if (Edition::is("WF") && waitFor([screen] { return screen->presentedViewController() != nullptr; }, 3000)) {
+    // An edition that picks the target language at a start with an empty pair opens the picker a moment
+    // later: the tests start from the bare screen once it has been closed again.
+    if (EditionTraits::current().picksTargetLanguageAtFirstStart
+        && waitFor([screen] { return screen->presentedViewController() != nullptr; }, 3000)) {
         screen->dismissViewControllerAnimated(false);
         QApplication::processEvents();
     }

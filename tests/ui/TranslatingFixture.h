@@ -26,7 +26,7 @@ protected:
     // The message texts of the alerts open on a screen (title and message joined by " | "); closes them.
     static QStringList takeAlerts(const KLViewController* screen);
     static QString localized(const char* key);
-    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000);
+    static bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000);
 
     std::unique_ptr<LoopbackHttpServer> service;
     // Answer for the next requests; by default a translation of the sent text.

@@ -1,5 +1,5 @@
-#include "app/KLConfigurator.h"
-#include "app/Edition.h"
+#include "config/KLConfigurator.h"
+#include "config/Edition.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"

@@ -1,10 +1,9 @@
 #pragma once
 #include <QString>
-#include <initializer_list>
 
 // The edition code (configuration value BaseProjectPrefix) and its exact, case-sensitive comparison.
+// What an edition does differently is asked of EditionTraits, never of the code.
 namespace Edition {
 QString code();
 bool is(const char* editionCode);
-bool isAnyOf(std::initializer_list<const char*> editionCodes);
 }

@@ -1,4 +1,4 @@
-#include "app/KLConfigurator.h"
+#include "config/KLConfigurator.h"
 
 #include "platform/Bundle.h"
 #include "platform/Log.h"
