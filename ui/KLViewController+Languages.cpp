@@ -13,6 +13,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "ui/KLLanguageTableViewController.h"
+#include "ui/ScreenClasses.h"
 
 void KLViewController::swapLanguages(QObject*)
 {
@@ -71,7 +72,7 @@ void KLViewController::segueToLanguageTableView(QObject* sender)
 
 void KLViewController::showLanguageTableViewInPopOver(QObject* sender)
 {
-    Storyboard* storyboard = this->storyboard() ? this->storyboard() : Storyboard::main();
+    Storyboard* storyboard = this->storyboard() ? this->storyboard() : mainStoryboard();
     auto* picker = qobject_cast<KLLanguageTableViewController*>(
         storyboard->instantiateViewControllerWithIdentifier(QStringLiteral("LanguageTable")));
     if (!picker)

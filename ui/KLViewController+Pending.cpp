@@ -1,13 +1,10 @@
 // Operations that the screen's set-up, refresh, notices and text actions call, whose behaviour belongs to the
-// screen's other concerns (listening, speaking, sharing, rating). Until those are built they do nothing.
+// screen's other concerns (sharing, rating). Until those are built they do nothing.
 #include "ui/KLViewController.h"
 
 bool KLViewController::hasTheAppBeenUpgraded() { return false; }
 void KLViewController::blurredSegueToRatingViewController(QObject*) {}
 
-void KLViewController::recognizer(KLRecognizer*, const std::optional<QString>&) {}
-void KLViewController::recognizer(KLRecognizer*, const SpeechError&, const std::optional<QString>&) {}
-void KLViewController::speak(QObject*) {}
 void KLViewController::shareOnSMS(QObject*) {}
 void KLViewController::shareOnEmail(QObject*) {}
 void KLViewController::shareOnWhatsApp(QObject*) {}

@@ -1,5 +1,7 @@
 #include "ui/ScreenClasses.h"
 
+#include "config/KLConfigurator.h"
+#include "platform/ui/Storyboard.h"
 #include "ui/KLLanguageTableViewController.h"
 #include "ui/KLViewController.h"
 
@@ -7,4 +9,9 @@ void registerScreenClasses()
 {
     KLViewController::registerClass();
     KLLanguageTableViewController::registerClass();
+}
+
+Storyboard* mainStoryboard()
+{
+    return Storyboard::main(KLConfigurator::sharedInstance()->valueForKey(QStringLiteral("ShortAppID")));
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/Storyboard.h"
 #include "ui/KLLanguageTableViewController.h"
 #include "ui/LanguageTableModel.h"
+#include "ui/ScreenClasses.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -26,7 +27,7 @@ protected:
     KLLanguageTableViewController* preparedPicker(RecordingScreen* screen, int tag)
     {
         auto* picker = qobject_cast<KLLanguageTableViewController*>(
-            Storyboard::main()->instantiateViewControllerWithIdentifier(QStringLiteral("LanguageTable")));
+            mainStoryboard()->instantiateViewControllerWithIdentifier(QStringLiteral("LanguageTable")));
         if (!picker)
             return nullptr;
         m_windows.emplace_back(picker->view());

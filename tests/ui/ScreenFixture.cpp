@@ -10,6 +10,7 @@
 #include "platform/ui/ScreenStack.h"
 #include "platform/ui/Storyboard.h"
 #include "ui/KLLanguageTableViewController.h"
+#include "ui/ScreenClasses.h"
 
 #include <QApplication>
 #include <QFile>
@@ -70,7 +71,7 @@ void ScreenTest::useEdition(const QString& edition, std::map<QString, QByteArray
 
 RecordingScreen* ScreenTest::load(const QString& scene)
 {
-    auto* screen = dynamic_cast<RecordingScreen*>(Storyboard::main()->instantiateViewControllerWithIdentifier(scene));
+    auto* screen = dynamic_cast<RecordingScreen*>(mainStoryboard()->instantiateViewControllerWithIdentifier(scene));
     if (!screen)
         return nullptr;
     m_windows.emplace_back(screen->view());
@@ -80,7 +81,7 @@ RecordingScreen* ScreenTest::load(const QString& scene)
 
 ViewController* ScreenTest::showInitialScene()
 {
-    ViewController* screen = Storyboard::main()->instantiateInitialViewController();
+    ViewController* screen = mainStoryboard()->instantiateInitialViewController();
     if (!screen)
         return nullptr;
     auto* stack = new ScreenStack();
