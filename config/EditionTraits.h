@@ -82,6 +82,12 @@ struct EditionTraits {
         double selectedRgb[3];
         QRect frame;
     };
+    // The backdrop of the promotion scene on a phone: the screen under it blurred, then tinted grey or white.
+    struct Backdrop {
+        double blurRadius;
+        double tintWhite;
+        double tintAlpha;
+    };
     // The fonts a user picks from by position (setting `textFont`), plain and bold.
     struct TextFontMenu {
         std::span<const char* const> regular;
@@ -151,6 +157,13 @@ struct EditionTraits {
     bool ignoresTouchesOutsideText = false;
     bool savesPairsOnTouch = true;
 
+    // ---- text actions, sharing, rating and promotion
+    bool playsButtonSoundOnTextActions = true;
+    bool showsTextActionsInBubble = false;
+    // The app-sharing texts end with the store's short link.
+    bool appendsStoreLinkToSharingText = true;
+    Backdrop promotionBackdrop{15, 1.0, 0.15};
+
     // ---- notices and alerts
     NoticePlace showsNoticesIn = NoticePlace::None;
     NoticePlace clearsNoticesFrom = NoticePlace::None;
@@ -198,7 +211,6 @@ struct EditionTraits {
     // ---- text actions
     TextActionsOffer textActionsOffer = TextActionsOffer::Nothing;
     bool offeringTextActionsPlaysSound = true;
-    bool textActionPlaysSound = true;
     bool sheetChoosesActiveSide = false;
     bool sheetInSideColour = false;
     ClearRule clearRule = ClearRule::Immediately;

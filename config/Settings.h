@@ -36,6 +36,11 @@ inline const SettingKey<QStringList> recentLanguages{"recentLanguages", {}};
 
 // ---- rating
 inline const SettingKey<bool> userDontWantToRate{"UserDontWantToRate", false};
+inline const SettingKey<QString> appVersion{"AppVersion", {}}; // the build seen by the last upgrade check
+
+// ---- sharing
+inline const SettingKey<qint64> numberOfSharings{"NumberOfSharings", 0}; // since the last rating invitation
+inline const SettingKey<bool> shouldCountNumberOfSharings{"ShouldCountNumberOfSharings", false};
 
 // ---- the translation service
 inline const SettingKey<QString> googleTranslateAPIHost{"GoogleTranslateAPIHost", {}};

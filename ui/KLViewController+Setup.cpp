@@ -60,6 +60,7 @@ void KLViewController::viewDidLoad()
     // Translating and text input: the controls' actions and the text views' delegate calls.
     connectTextInputAndTranslating();
     connectListeningAndSpeaking();
+    connectSharingAndRating();
     connectLanguagesAndTextActions();
 }
 

@@ -43,7 +43,7 @@ void KLViewController::showTextActions(QObject* sender)
     const Traits& traits = Traits::current();
     if (traits.offeringTextActionsPlaysSound)
         playSoundEffect(QStringLiteral("buttonPress"));
-    if (traits.textActionsOffer == Traits::TextActionsOffer::Bubble) {
+    if (traits.showsTextActionsInBubble) {
         presentTextActionsBubble();
         return;
     }
@@ -138,15 +138,6 @@ void KLViewController::actionSheetDidDismiss(ActionSheet* actionSheet, int butto
     } else if (is("Twitter")) {
         shareOnTwitter(nullptr);
     }
-}
-
-void KLViewController::prepareForTextAction()
-{
-    const Traits& traits = Traits::current();
-    if (traits.textActionPlaysSound)
-        playSoundEffect(QStringLiteral("buttonPress"));
-    if (traits.textActionsOffer == Traits::TextActionsOffer::Bubble && m_textActionsPopover)
-        m_textActionsPopover->dismiss();
 }
 
 void KLViewController::clear(QObject*)

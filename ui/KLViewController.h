@@ -119,8 +119,42 @@ public:
     virtual void keyboardWillShow();
     virtual void keyboardWillHide();
     virtual void observeValueForKeyPath(const QString& keyPath, const QVariant& oldValue, const QVariant& newValue);
+
+    // ---- text actions: the first step of each
+    void prepareForTextAction();
+
+    // ---- sharing: hand-offs to the desktop's programs, the texts shared, the actions scene, the counter
+    void shareOnEmail(QObject* sender);
+    void shareOnSMS(QObject* sender);
+    void shareOnWhatsApp(QObject* sender);
+    void shareOnFacebook(QObject* sender);
+    void shareOnTwitter(QObject* sender);
+    // Each answers whether a program of the desktop took the hand-off.
+    bool sendEmailToRecipient(const QString& recipient, const QString& text, const QString& subject);
+    bool sendMessageWithText(const QString& body);
+    bool shareTextOnWhatsApp(const QString& text);
+    bool shareText(const QString& text, const QString& service);
+    QString sharingTextFromRawSharingText(const QString& rawText, bool emphasis, bool useHashTag) const;
+    // The current pair in two languages, plain and as an HTML mail body (texts escaped); option 2 asks for them,
+    // any other option gives the translation alone.
+    QString plainSharingText(int textOption) const;
+    QString htmlSharingText(int textOption) const;
+    void blurredSegueToActionsViewController(QObject* sender);
+    void responseToActionsViewController(int action, int textOption);
+    void updateNumberOfSharing();
+
+    // ---- rating, promotion and store links
     virtual bool hasTheAppBeenUpgraded();
     virtual void blurredSegueToRatingViewController(QObject* sender);
+    void responseToRatingViewController(int answer);
+    void rate(QObject* sender);
+    // Opens the store's gift page for the app.
+    void giftApp(QObject* sender);
+    void blurredSegueToPromotVC(QObject* sender);
+    void segueToPromotVCforIpad(QObject* sender);
+    void segueToPromoViewController(QObject* sender);
+    void unwindFromViewController(QObject* segue);
+    QString nameOfStoryboard() const;
 
     // ---- translating: the request, its answer, a fresh pair, the editing scene's end, the active side
     void done(QObject* sender);
@@ -170,17 +204,12 @@ public:
     void actionSheet(ActionSheet* actionSheet, int buttonIndex);
     void actionSheetDidDismiss(ActionSheet* actionSheet, int buttonIndex);
     void presentQXActivityViewController();
-    void prepareForTextAction();
     // The colour of a side: language 1 blue, any other tag green.
     static QColor blueOrGreenColor(int tag);
     void clear(QObject* sender);
     void copyText(QObject* sender);
     void print(QObject* sender);
     void changeTextSize(QObject* sender);
-    virtual void shareOnSMS(QObject* sender);
-    virtual void shareOnEmail(QObject* sender);
-    virtual void shareOnWhatsApp(QObject* sender);
-    virtual void shareOnTwitter(QObject* sender);
 
     // KLRecognizerDelegate
     void recognizerDidBeginRecording(KLRecognizer* recognizer) override;
@@ -320,6 +349,7 @@ private:
     // ---- translating and text input
     bool eventFilter(QObject* watched, QEvent* event) override;
     void connectTextInputAndTranslating();
+    void connectSharingAndRating();
     void connectLanguagesAndTextActions();
     void prepareLanguageTableSegue(StoryboardSegue& segue, QObject* sender);
     // Writes the cleared view's text into its own side of the current pair.

@@ -2,13 +2,19 @@
 
 #include "config/KLConfigurator.h"
 #include "platform/ui/Storyboard.h"
+#include "ui/KLActionsViewController.h"
 #include "ui/KLLanguageTableViewController.h"
+#include "ui/KLPromotionViewController.h"
+#include "ui/KLRatingViewController.h"
 #include "ui/KLViewController.h"
 
 void registerScreenClasses()
 {
     KLViewController::registerClass();
     KLLanguageTableViewController::registerClass();
+    KLActionsViewController::registerClass();
+    KLRatingViewController::registerClass();
+    KLPromotionViewController::registerClass();
 }
 
 Storyboard* mainStoryboard()

@@ -106,12 +106,8 @@ TEST_F(TextActionsTest, SideColoursAreBlueForLanguage1AndGreenOtherwise)
 
 TEST_F(TextActionsTest, SheetAnswersRunTheirActions)
 {
-    const std::pair<const char*, const char*> cases[] = {{"Play", "speak"},
-                                                         {"SMS", "shareOnSMS"},
-                                                         {"Email", "shareOnEmail"},
-                                                         {"WhatsApp", "shareOnWhatsApp"},
-                                                         {"Twitter", "shareOnTwitter"},
-                                                         {"Cancel", nullptr}};
+    // The sharing answers belong to the sharing tests; here the answers that stay on the screen.
+    const std::pair<const char*, const char*> cases[] = {{"Play", "speak"}, {"Cancel", nullptr}};
     setPair(QStringLiteral("en_US"), QStringLiteral("fr_FR"), QStringLiteral("Hello"), QStringLiteral("Salut"));
     RecordingScreen* main = showMain();
     for (const auto& [title, action] : cases) {

@@ -1,6 +1,7 @@
 // Each idiom's scenes from their minimum window size up to a full screen: no control overlaps another, no
 // caption is cut, the language names keep their size while there is room, the notice bar spans the window.
 #include "ScreenFixture.h"
+#include "ui/ScreenClasses.h"
 
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"

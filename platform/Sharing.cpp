@@ -1,0 +1,112 @@
+#include "platform/Sharing.h"
+
+#include "platform/Log.h"
+#include "platform/UserDefaults.h"
+
+#include <QDesktopServices>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace Sharing {
+namespace {
+QString hostSetting(const QString& key, const QString& publicDefault)
+{
+    const QString host = UserDefaults::standard().stringForKey(key).trimmed();
+    return host.isEmpty() ? publicDefault : host;
+}
+
+// Builds a link from already escaped parts, so QUrl keeps the escapes exactly as made here.
+QUrl linkFrom(const QString& encoded) { return QUrl(encoded, QUrl::StrictMode); }
+}
+
+std::optional<bool> desktopHandlesScheme(const QString& scheme)
+{
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty())
+        return std::nullopt;
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
+                          QStringLiteral("x-scheme-handler/") + scheme.toLower()});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (query.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return !QString::fromUtf8(query.readAllStandardOutput()).trimmed().isEmpty();
+}
+
+bool canOpenUrl(const QUrl& url)
+{
+    if (!url.isValid() || url.scheme().isEmpty())
+        return false;
+    // Without xdg-mime the desktop cannot be asked; opening the link then tells.
+    return desktopHandlesScheme(url.scheme()).value_or(true);
+}
+
+HandOff openUrl(const QUrl& url)
+{
+    if (!canOpenUrl(url)) {
+        qCInfo(lcPlatform) << "no program takes links of the scheme" << url.scheme();
+        return HandOff::NoHandler;
+    }
+    if (!QDesktopServices::openUrl(url)) {
+        qCInfo(lcPlatform) << "the desktop did not open a link of the scheme" << url.scheme();
+        return HandOff::NoHandler;
+    }
+    return HandOff::Opened;
+}
+
+QString percentEscaped(const QString& text)
+{
+    return QString::fromLatin1(text.toUtf8().toPercentEncoding(QByteArray(), QByteArray(), '%'));
+}
+
+QUrl mailUrl(const QString& recipient, const QString& subject, const QString& body)
+{
+    return linkFrom(QStringLiteral("mailto:%1?subject=%2&body=%3")
+                        .arg(percentEscaped(recipient), percentEscaped(subject), percentEscaped(body)));
+}
+
+QUrl messageUrl(const QString& body) { return linkFrom(QStringLiteral("sms:?body=") + percentEscaped(body)); }
+
+QUrl whatsAppUrl(const QString& text)
+{
+    return linkFrom(QStringLiteral("whatsapp://send?text=") + percentEscaped(text));
+}
+
+QUrl socialShareUrl(const QString& service, const QString& text)
+{
+    if (service == QLatin1String("Facebook"))
+        return linkFrom(QStringLiteral("https://%1/sharer/sharer.php?quote=%2")
+                            .arg(hostSetting(QStringLiteral("FacebookShareHost"), QStringLiteral("www.facebook.com")),
+                                 percentEscaped(text)));
+    if (service == QLatin1String("Twitter"))
+        return linkFrom(QStringLiteral("https://%1/intent/tweet?text=%2")
+                            .arg(hostSetting(QStringLiteral("TwitterShareHost"), QStringLiteral("twitter.com")),
+                                 percentEscaped(text)));
+    return {};
+}
+
+QUrl storeAppPageUrl(const QString& appId)
+{
+    const QString id = appId.trimmed();
+    if (id.isEmpty())
+        return {};
+    return linkFrom(
+        QStringLiteral("https://%1/app/id%2")
+            .arg(hostSetting(QStringLiteral("StoreHost"), QStringLiteral("flathub.org")), percentEscaped(id)));
+}
+
+QUrl storeGiftUrl(const QString& appId)
+{
+    const QString id = appId.trimmed();
+    if (id.isEmpty())
+        return {};
+    return linkFrom(
+        QStringLiteral("https://%1/WebObjects/MZFinance.woa/wa/giftSongsWizard"
+                       "?gift=1&salableAdamId=%2&productType=C&pricingParameter=STDQ")
+            .arg(hostSetting(QStringLiteral("StoreGiftHost"), QStringLiteral("flathub.org")), percentEscaped(id)));
+}
+}

@@ -1,0 +1,3 @@
+#include "support/LinkCatcher.h"
+
+void LinkCatcher::openUrl(const QUrl& url) { links.append(url); }

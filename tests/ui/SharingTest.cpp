@@ -1,0 +1,218 @@
+#include "SharingFixture.h"
+
+#include "model/KLNode.h"
+#include "model/KLNodeManager.h"
+#include "platform/Eventually.h"
+#include "platform/UserDefaults.h"
+#include "platform/ui/Outlets.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+struct LinkCase {
+    const char* operation;
+    const char* text;
+    const char* link;
+};
+}
+
+// The link each sharing control hands to the desktop, for texts with blanks, markup characters and non-ASCII.
+TEST_F(SharingTest, EachSharingControlHandsTheDesktopItsExactLink)
+{
+    UserDefaults::standard().setObject("FacebookShareHost", "127.0.0.1:9");
+    UserDefaults::standard().setObject("TwitterShareHost", "127.0.0.1:8");
+    const LinkCase cases[] = {
+        {"email", "a b&c", "mailto:?subject=&body=a%20b%26c"},
+        {"sms", "a b&c", "sms:?body=a%20b%26c"},
+        {"whatsapp", "a b&c", "whatsapp://send?text=a%20b%26c"},
+        {"whatsapp", "\xC3\xBC", "whatsapp://send?text=%C3%BC"},
+        {"whatsapp", "", "whatsapp://send?text="},
+        {"whatsapp", "!*'();:@&=+$,/?%#[]~",
+         "whatsapp://send?text=%21%2A%27%28%29%3B%3A%40%26%3D%2B%24%2C%2F%3F%25%23%5B%5D~"},
+        {"facebook", "Hi <you>", "https://127.0.0.1:9/sharer/sharer.php?quote=Hi%20%3Cyou%3E"},
+        {"twitter", "1+1=2", "https://127.0.0.1:8/intent/tweet?text=1%2B1%3D2"},
+    };
+    RecordingScreen* screen = showMain();
+    ASSERT_NE(screen, nullptr);
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.text);
+        caught.links.clear();
+        screen->txtL2()->setPlainText(QString::fromUtf8(c.text));
+        screen->setActiveTextView(screen->txtL2());
+        const QString op = QString::fromLatin1(c.operation);
+        if (op == "email")
+            screen->shareOnEmail(nullptr);
+        else if (op == "sms")
+            screen->shareOnSMS(nullptr);
+        else if (op == "whatsapp")
+            screen->shareOnWhatsApp(nullptr);
+        else if (op == "facebook")
+            screen->shareOnFacebook(nullptr);
+        else
+            screen->shareOnTwitter(nullptr);
+        EXPECT_EQ(caughtLinks(), QStringList{QString::fromLatin1(c.link)});
+        EXPECT_EQ(alertText(), QString());
+    }
+}
+
+// Where no program takes a scheme, WhatsApp tells the user; mail and messages show nothing, and none counts
+// as a sharing.
+TEST_F(SharingTest, ALinkNoProgramTakesIsNotHandedOffAndWhatsAppSaysSo)
+{
+    handleSchemes({});
+    RecordingScreen* screen = showMain();
+    ASSERT_NE(screen, nullptr);
+    screen->txtL2()->setPlainText("Salut");
+    screen->setActiveTextView(screen->txtL2());
+    screen->shareOnEmail(nullptr);
+    screen->shareOnSMS(nullptr);
+    EXPECT_EQ(alertText(), QString());
+    screen->shareOnWhatsApp(nullptr);
+    EXPECT_TRUE(caught.links.isEmpty());
+    EXPECT_EQ(alertText(), "Error: WhatsApp is not installed.");
+    EXPECT_FALSE(UserDefaults::standard().hasKey("NumberOfSharings"));
+}
+
+TEST_F(SharingTest, TwoLanguageFormsKeepMarkupCharactersAsTyped)
+{
+    RecordingScreen* screen = showMain();
+    ASSERT_NE(screen, nullptr);
+    setPair("en_GB", "fr_FR", "Hi", "Salut");
+    EXPECT_EQ(screen->plainSharingText(2), "Original text :\nHi\n\nTranslation :\nSalut");
+    EXPECT_EQ(screen->plainSharingText(1), "Salut");
+
+    setPair("en_GB", "fr_FR", "if a<b && c>\"d\"", "<script>x</script>");
+    EXPECT_EQ(screen->htmlSharingText(2),
+              "<span style=\"color:#3CACB5\"><b>Original text</b> :</span></br>if a&lt;b &amp;&amp; c&gt;&quot;d&quot;"
+              "</br></br><span style=\"color:#F59500\"><b>Translation :</b></span></br>"
+              "&lt;script&gt;x&lt;/script&gt;");
+    EXPECT_EQ(screen->htmlSharingText(0), "&lt;script&gt;x&lt;/script&gt;");
+
+    // Action 4 mails the HTML form; the body arrives as built.
+    screen->responseToActionsViewController(4, 2);
+    EXPECT_EQ(caughtQueryValue("body"), screen->htmlSharingText(2));
+}
+
+TEST_F(SharingTest, AppSharingTextByEditionAndFlags)
+{
+    struct Case {
+        const char* edition;
+        const char* raw;
+        bool emphasis;
+        bool hashTag;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"DM", "Try {app_name} on {device}", false, false, "Try Alpha Beta on iPad"},
+        {"DM", "Try {app_name} on {device}", false, true, "Try #Alpha_Beta on #iPad"},
+        {"DM", "Alpha Beta: try {app_name}", true, false, "<b>Alpha Beta</b>: try <b>Alpha Beta</b>"},
+        {"QX", "{app_name}", false, false, "Alpha Beta https://s.example/x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edition) + c.raw);
+        useConfiguration(c.edition,
+                         {{"AppName", "Alpha Beta"}, {"Device", "iPad"}, {"AppStoreShortLink", "https://s.example/x"}});
+        RecordingScreen* screen = load("Main");
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->sharingTextFromRawSharingText(c.raw, c.emphasis, c.hashTag), c.expected);
+    }
+    useConfiguration("QX", {{"AppName", "Solo"}, {"AppStoreShortLink", ""}});
+    RecordingScreen* screen = load("Main");
+    EXPECT_EQ(screen->sharingTextFromRawSharingText("{app_name}", true, true), "#<b>Solo</b> ");
+}
+
+// The actions scene's answers: what each opens or changes.
+TEST_F(SharingTest, ActionsSceneAnswers)
+{
+    useConfiguration("DM", {{"AppID", "123"}});
+    UserDefaults::standard().setObject("StoreHost", "127.0.0.1:7");
+    UserDefaults::standard().setObject("TwitterShareHost", "127.0.0.1:8");
+    UserDefaults::standard().setObject("FacebookShareHost", "127.0.0.1:9");
+    struct Case {
+        int action;
+        int option;
+        const char* link; // empty: nothing is opened
+    };
+    const char* plainBoth = "Original%20text%20%3A%0AHi%0A%0ATranslation%20%3A%0ASalut";
+    const Case cases[] = {
+        {1, 2, ""},
+        {1, 1, "whatsapp://send?text=Salut"},
+        {2, 1, "https://127.0.0.1:9/sharer/sharer.php?quote=Salut"},
+        {3, 1, "https://127.0.0.1:8/intent/tweet?text=Salut"},
+        {5, 1, "sms:?body=Salut"},
+        {11, 1, "https://127.0.0.1:7/app/id123"},
+        {9, 2, ""},
+        {12, 2, ""},
+        {0, 1, ""},
+    };
+    RecordingScreen* screen = showMain();
+    ASSERT_NE(screen, nullptr);
+    setPair("en_GB", "fr_FR", "Hi", "Salut");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        caught.links.clear();
+        screen->responseToActionsViewController(c.action, c.option);
+        QString expected = QString::fromLatin1(c.link);
+        if (c.action == 1 && c.option == 2)
+            expected = QStringLiteral("whatsapp://send?text=") + plainBoth;
+        EXPECT_EQ(caughtLinks(), expected.isEmpty() ? QStringList() : QStringList{expected});
+    }
+    screen->txtL2()->setPlainText("copied side");
+    screen->responseToActionsViewController(10, 2);
+    EXPECT_EQ(QApplication::clipboard()->text(), "copied side");
+    screen->responseToActionsViewController(7, 1);
+    EXPECT_TRUE(KLNodeManager::sharedInstance()->node()->isFavorite());
+    screen->responseToActionsViewController(6, 1);
+    EXPECT_EQ(screen->names().count("prepareForNewNode"), 1);
+}
+
+// The actions scene comes up over the blurred screen and its button answers through the screen.
+TEST_F(SharingTest, ActionsSceneButtonSharesThroughTheScreen)
+{
+    RecordingScreen* screen = showMain();
+    ASSERT_NE(screen, nullptr);
+    setPair("en_GB", "fr_FR", "Hi", "Salut");
+    QObject sender;
+    Outlets::setTag(&sender, 2);
+    screen->blurredSegueToActionsViewController(&sender);
+    EXPECT_EQ(presentedScene(screen), "Options");
+    screen->dismissViewControllerAnimated(false);
+    screen->blurredSegueToActionsViewController(nullptr);
+    ASSERT_EQ(presentedScene(screen), "Sharing");
+    QWidget* scene = screen->presentedViewController()->view();
+    QWidget* backing = scene->findChild<QWidget*>("blurredBacking");
+    ASSERT_NE(backing, nullptr);
+    EXPECT_DOUBLE_EQ(backing->property("blurRadius").toDouble(), 6.5);
+    EXPECT_DOUBLE_EQ(backing->property("saturationDeltaFactor").toDouble(), 0.56);
+    scene->findChild<QPushButton*>("btnSMS")->click();
+    EXPECT_EVENTUALLY(caughtLinks() == QStringList{"sms:?body=Salut"}, 3000);
+    EXPECT_EVENTUALLY(screen->presentedViewController() == nullptr, 3000);
+}
+
+// From a first sharing: 1, 2, then the rating scene and the count back at 0, off until rating answer 6;
+// the count lives across restarts.
+TEST_F(SharingTest, SharingCounterLeadsToTheRatingSceneAcrossRestarts)
+{
+    RecordingScreen* screen = showMain();
+    ASSERT_NE(screen, nullptr);
+    UserDefaults& d = UserDefaults::standard();
+    screen->updateNumberOfSharing();
+    EXPECT_EQ(d.integerForKey("NumberOfSharings"), 1);
+    UserDefaults::resetForTesting(tempPath("settings.ini"));
+    screen->updateNumberOfSharing();
+    EXPECT_EQ(UserDefaults::standard().integerForKey("NumberOfSharings"), 2);
+    UserDefaults::resetForTesting(tempPath("settings.ini"));
+    screen->updateNumberOfSharing();
+    EXPECT_EQ(UserDefaults::standard().integerForKey("NumberOfSharings"), 0);
+    EXPECT_FALSE(UserDefaults::standard().boolForKey("ShouldCountNumberOfSharings"));
+    EXPECT_EQ(presentedScene(screen), QString());
+    EXPECT_EVENTUALLY(presentedScene(screen) == "Rating_Opinion", 3000);
+    screen->updateNumberOfSharing();
+    EXPECT_EQ(UserDefaults::standard().integerForKey("NumberOfSharings"), 0);
+    screen->responseToRatingViewController(6);
+    screen->updateNumberOfSharing();
+    EXPECT_EQ(UserDefaults::standard().integerForKey("NumberOfSharings"), 1);
+}

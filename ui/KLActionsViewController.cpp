@@ -1,0 +1,57 @@
+#include "ui/KLActionsViewController.h"
+
+#include "platform/ui/Storyboard.h"
+#include "ui/SceneClosing.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+
+namespace {
+constexpr int kSpeakAction = 8;
+constexpr int kBothLanguages = 2;
+constexpr int kTranslationAlone = 1;
+}
+
+void KLActionsViewController::registerClass()
+{
+    Storyboard::registerViewControllerClass(QStringLiteral("KLActionsViewController"),
+                                            [] { return new KLActionsViewController(); });
+}
+
+void KLActionsViewController::awakeFromNib()
+{
+    if (!view())
+        return;
+    for (QAbstractButton* button : view()->findChildren<QAbstractButton*>()) {
+        if (button->objectName() == QLatin1String("btnClose")) {
+            connect(button, &QAbstractButton::clicked, this, [this] { closePresentedScene(this); });
+            continue;
+        }
+        const QVariant action = button->property("action");
+        if (action.isValid())
+            connect(button, &QAbstractButton::clicked, this, [this, a = action.toInt()] { answer(a); });
+    }
+}
+
+void KLActionsViewController::setEnableSpeakButton(bool enabled)
+{
+    if (!view())
+        return;
+    for (QAbstractButton* button : view()->findChildren<QAbstractButton*>())
+        if (button->property("action").toInt() == kSpeakAction)
+            button->setEnabled(enabled);
+}
+
+void KLActionsViewController::answer(int action)
+{
+    if (m_answered)
+        return;
+    m_answered = true;
+    const QCheckBox* both = view() ? view()->findChild<QCheckBox*>(QStringLiteral("chkBothLanguages")) : nullptr;
+    const int textOption = both && both->isChecked() ? kBothLanguages : kTranslationAlone;
+    // The answer may present a composer from the screen, so the scene is gone first.
+    closePresentedScene(this, [completion = m_completion, action, textOption] {
+        if (completion)
+            completion(action, textOption);
+    });
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include "platform/ui/ViewController.h"
+
+#include <functional>
+
+// The rating scenes ("Rating_Opinion", "Rating_Rate", "Rating_Email"): each button carries its answer code in the
+// dynamic property "answer". The scene closes itself, then calls back once.
+class KLRatingViewController : public ViewController {
+    Q_OBJECT
+public:
+    using CompletionHandler = std::function<void(int answer)>;
+    static void registerClass();
+
+    void setCompletionHandler(CompletionHandler handler) { m_completion = std::move(handler); }
+    void awakeFromNib() override;
+    void answer(int code);
+
+private:
+    CompletionHandler m_completion;
+    bool m_answered = false;
+};

@@ -1,0 +1,188 @@
+// Rating, promotion and store links: the app's own rating scenes and their answers, the re-ask after an
+// upgrade, the store's app and gift pages, the promotion scene and lists, and the storyboard's name.
+#include "ui/KLViewController.h"
+
+#include "config/EditionTraits.h"
+#include "config/KLConfigurator.h"
+#include "config/Settings.h"
+#include "platform/Bundle.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/Sharing.h"
+#include "platform/outside/Analytics.h"
+#include "platform/ui/BlurredModalPresentation.h"
+#include "platform/ui/Outlets.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/Storyboard.h"
+#include "ui/KLPromotionViewController.h"
+#include "ui/KLRatingViewController.h"
+
+#include <QVersionNumber>
+
+namespace {
+KLConfigurator* configuratorOr(KLConfigurator* configurator)
+{
+    return configurator ? configurator : KLConfigurator::sharedInstance();
+}
+
+// A version made only of numbers and dots, such as "1.10"; absent for anything else.
+std::optional<QVersionNumber> numericVersion(const QString& text)
+{
+    qsizetype suffix = 0;
+    const QVersionNumber version = QVersionNumber::fromString(text, &suffix);
+    if (version.isNull() || suffix != text.size())
+        return std::nullopt;
+    return version;
+}
+
+// Newer by number where both are numbers ("1.10" is newer than "1.9", "1.10.0" is "1.10"), otherwise any change
+// of the text.
+bool isNewerVersion(const QString& current, const QString& stored)
+{
+    const auto a = numericVersion(current);
+    const auto b = numericVersion(stored);
+    if (a && b)
+        return a->normalized() > b->normalized();
+    return current != stored;
+}
+
+ViewController* instantiateScene(const QString& storyboard, const QString& identifier)
+{
+    ViewController* scene = Storyboard::main(storyboard)->instantiateViewControllerWithIdentifier(identifier);
+    if (!scene)
+        qCWarning(lcUi) << "the storyboard has no scene" << identifier;
+    return scene;
+}
+}
+
+QString KLViewController::nameOfStoryboard() const
+{
+    return configuratorOr(m_configurator)->valueForKey(QStringLiteral("ShortAppID"));
+}
+
+void KLViewController::blurredSegueToRatingViewController(QObject* sender)
+{
+    QString identifier = QStringLiteral("Rating_Opinion");
+    if (sender && Outlets::tag(sender) == 1)
+        identifier = QStringLiteral("Rating_Rate");
+    else if (sender && Outlets::tag(sender) == 2)
+        identifier = QStringLiteral("Rating_Email");
+    auto* scene = qobject_cast<KLRatingViewController*>(instantiateScene(nameOfStoryboard(), identifier));
+    if (!scene)
+        return;
+    scene->view()->setProperty("modalTransitionStyle", QStringLiteral("crossDissolve"));
+    QPointer<KLViewController> self(this);
+    scene->setCompletionHandler([self](int answer) {
+        if (self)
+            self->responseToRatingViewController(answer);
+    });
+    BlurredModalPresentation presentation(identifier, this, scene);
+    presentation.setBackingImageBlurRadius(6.5);
+    presentation.setBackingImageSaturationDeltaFactor(0.45);
+    presentation.setBackingImageTintColor(QColor::fromRgbF(0.0, 0.0, 0.0, 0.6));
+    presentation.perform();
+}
+
+void KLViewController::responseToRatingViewController(int answer)
+{
+    QObject button;
+    Outlets::setTag(&button, answer);
+    switch (answer) {
+    case 1:
+    case 2:
+        blurredSegueToRatingViewController(&button);
+        break;
+    case 3:
+        sendEmailToRecipient(configuratorOr(m_configurator)->valueForKey(QStringLiteral("SupportEmail")), QString(),
+                             QString());
+        break;
+    case 4:
+        rate(&button);
+        break;
+    case 5:
+        Settings::set(Settings::userDontWantToRate, true);
+        Settings::synchronize();
+        break;
+    case 6:
+        Settings::set(Settings::shouldCountNumberOfSharings, true);
+        Settings::synchronize();
+        break;
+    default:
+        break;
+    }
+}
+
+bool KLViewController::hasTheAppBeenUpgraded()
+{
+    const QString current = Bundle::main().objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
+    const bool upgraded =
+        Settings::has(Settings::appVersion) && isNewerVersion(current, Settings::get(Settings::appVersion));
+    Settings::set(Settings::appVersion, current);
+    Settings::synchronize();
+    return upgraded;
+}
+
+// With no store id in the configuration there is no page to open, so nothing is opened.
+void KLViewController::rate(QObject*)
+{
+    prepareForTextAction();
+    if (EditionTraits::current().reportsUsageEvents)
+        if (AnalyticsTracker* tracker = Analytics::defaultTracker())
+            tracker->sendEvent(QStringLiteral("Rate"), QStringLiteral("RateSource"), QStringLiteral("FirstView"));
+    const QUrl link = Sharing::storeAppPageUrl(configuratorOr(m_configurator)->valueForKey(QStringLiteral("AppID")));
+    if (!link.isEmpty())
+        Sharing::openUrl(link);
+}
+
+void KLViewController::giftApp(QObject*)
+{
+    const QUrl link = Sharing::storeGiftUrl(configuratorOr(m_configurator)->valueForKey(QStringLiteral("AppID")));
+    if (!link.isEmpty())
+        Sharing::openUrl(link);
+}
+
+void KLViewController::blurredSegueToPromotVC(QObject*)
+{
+    auto* scene =
+        qobject_cast<KLPromotionViewController*>(instantiateScene(nameOfStoryboard(), QStringLiteral("Promotion")));
+    if (!scene)
+        return;
+    scene->setConversationScreen(this);
+    scene->view()->setProperty("modalTransitionStyle", QStringLiteral("coverVertical"));
+    const EditionTraits::Backdrop backdrop = EditionTraits::current().promotionBackdrop;
+    BlurredModalPresentation presentation(QStringLiteral("Promotion"), this, scene);
+    presentation.setBackingImageBlurRadius(backdrop.blurRadius);
+    presentation.setBackingImageSaturationDeltaFactor(0.45);
+    presentation.setBackingImageTintColor(
+        QColor::fromRgbF(backdrop.tintWhite, backdrop.tintWhite, backdrop.tintWhite, backdrop.tintAlpha));
+    presentation.perform();
+}
+
+void KLViewController::segueToPromotVCforIpad(QObject* sender)
+{
+    auto* scene =
+        qobject_cast<KLPromotionViewController*>(instantiateScene(nameOfStoryboard(), QStringLiteral("Promotion")));
+    if (!scene)
+        return;
+    scene->setConversationScreen(this);
+    scene->view()->setProperty("modalTransitionStyle", QStringLiteral("coverVertical"));
+    QWidget* anchor = m_btnSettings;
+    if (sender) {
+        if (auto* widget = qobject_cast<QWidget*>(sender))
+            anchor = widget;
+        else
+            qCWarning(lcUi) << "[sender frame] is causing a problem:" << sender->metaObject()->className();
+    }
+    m_popOverController = Popover::present(this, scene, anchor ? anchor : view());
+}
+
+void KLViewController::segueToPromoViewController(QObject* sender)
+{
+    const int tag = Outlets::tag(sender);
+    if (tag == 1)
+        performSegueWithIdentifier(QStringLiteral("PromoTableView"), sender);
+    else if (tag == 2)
+        performSegueWithIdentifier(QStringLiteral("PromoCollectionView"), sender);
+}
+
+void KLViewController::unwindFromViewController(QObject*) {}
