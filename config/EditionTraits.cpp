@@ -56,6 +56,11 @@ const std::array<Row, 9>& rows()
              .fadesTranslateButtonsWhileListening = true,
              .dictatedText = T::DictatedText::InsertedUntilTranslation,
              .locksEditingButtonsWhileRecording = true,
+             .textActionsOffer = T::TextActionsOffer::Sheet,
+             .offeringTextActionsPlaysSound = false,
+             .sheetChoosesActiveSide = true,
+             .sheetInSideColour = true,
+             .clearRule = T::ClearRule::SideOfMainScene,
          }},
         {"QX",
          {
@@ -82,6 +87,14 @@ const std::array<Row, 9>& rows()
              .lightStatusBarOnMainScene = true,
              .lightStatusBarOnEditingScene = true,
              .fadesTranslateButtonsWhileListening = true,
+             .swipeUpOpensKeyboard = false,
+             .sideSwipesSwitchSides = false,
+             .sourcePickerListsTargetLanguages = true,
+             .translatesAtOnceIntoNewTargetLanguage = true,
+             .showsRecentLanguages = true,
+             .marksVoicedLanguages = true,
+             .textActionsOffer = T::TextActionsOffer::ShareSheet,
+             .offeringTextActionsPlaysSound = false,
          }},
         {"HN",
          {
@@ -98,6 +111,7 @@ const std::array<Row, 9>& rows()
              .showsNoticesIn = T::NoticePlace::Labels,
              .clearsNoticesFrom = T::NoticePlace::Labels,
              .fadesTranslateButtonsWhileListening = true,
+             .textActionsOffer = T::TextActionsOffer::Bubble,
          }},
         {"JW",
          {
@@ -119,6 +133,9 @@ const std::array<Row, 9>& rows()
              .fadesTextSizeButtonsWhileListening = true,
              .dictatedText = T::DictatedText::NewPairInEditingScene,
              .dismissesTextActionsOnSpeak = true,
+             .speechRowName = T::SpeechRowName::NativeName,
+             .pickerUsesSmallFlags = true,
+             .textActionsOffer = T::TextActionsOffer::Bubble,
          }},
         {"GZ",
          {
@@ -133,6 +150,7 @@ const std::array<Row, 9>& rows()
              .titlesListenButtonWhileRecording = true,
              .dictatedText = T::DictatedText::NewPairInEditingScene,
              .translatesRightAfterDictation = true,
+             .pickerUsesSmallFlags = true,
          }},
         {"WF",
          {
@@ -154,6 +172,10 @@ const std::array<Row, 9>& rows()
              .dismissingKeyboardStoresSource = true,
              .ignoresTouchesOutsideText = true,
              .fadesTranslateButtonsWhileListening = true,
+             .pickerStaysOpenWithSideButtons = true,
+             .speechRowName = T::SpeechRowName::LocalizedCoreName,
+             .sourceRowShowsFullName = true,
+             .marksPickedRowInColour = true,
          }},
         {"PY",
          {
@@ -168,6 +190,8 @@ const std::array<Row, 9>& rows()
              .levelMeter = T::LevelMeter::EqualizerBars,
              .dictatedText = T::DictatedText::NewPairInEditingScene,
              .blanksNoticeLabelAfterDictation = true,
+             .textActionsOffer = T::TextActionsOffer::ShortSheet,
+             .hidesTextSizeButtonAtBound = true,
          }},
         {"YD",
          {
@@ -192,6 +216,7 @@ const std::array<Row, 9>& rows()
              .textFontMenu = &kYDFonts,
              .setsRecordingImagesAsBackground = true,
              .dictatedText = T::DictatedText::NewPairInEditingScene,
+             .hasPickerBackground = true,
          }},
         {"ZE",
          {
@@ -209,6 +234,8 @@ const std::array<Row, 9>& rows()
              .textFontMenu = &kZEFonts,
              .fadesTranslateButtonsWhileListening = true,
              .dismissesStatusBarNoticeAfterDictation = true,
+             .hasPickerBackground = true,
+             .clearRule = T::ClearRule::ConfirmFirst,
          }},
     }};
     return table;

@@ -44,6 +44,22 @@ struct EditionTraits {
     // What a confirmed Clear alert does; `None`: the alert asks nothing.
     enum class ClearConfirmation { None, ClearsAndStartsNewPair, ClearsActiveSide };
     enum class TranslateButtonTitle { Localized, FromStoryboard, Blank };
+    // The row name of a language in the speech-language list of the picker.
+    enum class SpeechRowName { LocalizedName, NativeName, LocalizedCoreName };
+    // How the actions on a side's text are offered.
+    enum class TextActionsOffer {
+        Nothing,
+        Sheet,      // clear, sharing, play (where the side has a voice) and copy
+        ShareSheet, // sharing and copy
+        ShortSheet, // clear, Twitter and e-mail
+        Bubble,     // the scene's text-actions view in a bubble by the text-actions button
+    };
+    // What Clear does to the active text view.
+    enum class ClearRule {
+        Immediately,     // empties the view, and its side of the pair
+        SideOfMainScene, // main scene: empties the side at once; editing scene: asks first, language 1 only
+        ConfirmFirst,    // asks first, then empties as Immediately does
+    };
     // The input-level meter the main scene shows while a dictation records.
     enum class LevelMeter {
         None,
@@ -174,6 +190,31 @@ struct EditionTraits {
     bool blanksNoticeLabelAfterDictation = false;
     bool locksEditingButtonsWhileRecording = false;
     bool dismissesTextActionsOnSpeak = false;
+
+    // ---- languages on the screen and the language picker
+    bool swipeUpOpensKeyboard = true;
+    bool sideSwipesSwitchSides = true;
+    bool sourcePickerListsTargetLanguages = false;
+    // A new target language is spoken to (waking the voice) and the text translated into it at once.
+    bool translatesAtOnceIntoNewTargetLanguage = false;
+    // The picker stays open across choices, switches sides with its flag buttons, detects the source
+    // language, and its Done translates when the pair changed.
+    bool pickerStaysOpenWithSideButtons = false;
+    SpeechRowName speechRowName = SpeechRowName::LocalizedName;
+    bool sourceRowShowsFullName = false;
+    bool pickerUsesSmallFlags = false;
+    bool showsRecentLanguages = false;
+    bool marksVoicedLanguages = false;
+    bool hasPickerBackground = false;
+    bool marksPickedRowInColour = false;
+
+    // ---- text actions
+    TextActionsOffer textActionsOffer = TextActionsOffer::Nothing;
+    bool offeringTextActionsPlaysSound = true;
+    bool sheetChoosesActiveSide = false;
+    bool sheetInSideColour = false;
+    ClearRule clearRule = ClearRule::Immediately;
+    bool hidesTextSizeButtonAtBound = false;
 
     bool flipsBetweenSides() const { return translationDisplay == TranslationDisplay::FlipBetweenSides; }
 

@@ -167,7 +167,7 @@ void KLNodeManager::createNewNode()
     const QDateTime now = QDateTime::currentDateTimeUtc();
     m_node->setCreationDate(now);
     m_node->setUpdateDate(now);
-    m_node->setActiveComponent(1);
+    m_node->setActiveComponent(KLNode::Component1);
     m_shouldCreateNewNode = false;
     startNodeObserving();
 }

@@ -158,13 +158,7 @@ void KLViewController::alertView(QMessageBox*, int buttonIndex)
     } else if (clear == Clear::ClearsActiveSide) {
         if (m_activeTextView)
             m_activeTextView->setPlainText(QString());
-        KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
-        if (!node)
-            return;
-        if (sceneTag() == MainScene)
-            node->setText1(m_txtL1 ? m_txtL1->toPlainText() : QString());
-        else if (sceneTag() == EditingScene)
-            node->setText2(m_txtL2 ? m_txtL2->toPlainText() : QString());
+        storeClearedSide();
     }
 }
 

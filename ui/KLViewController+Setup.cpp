@@ -61,6 +61,7 @@ void KLViewController::viewDidLoad()
     connectTextInputAndTranslating();
     connectListeningAndSpeaking();
     connectSharingAndRating();
+    connectLanguagesAndTextActions();
 }
 
 void KLViewController::setUpMainScene()
@@ -253,7 +254,8 @@ void KLViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
     ViewController::prepareForSegue(segue, sender);
     // The language picker, the settings screen and the editing scene prepare their hand-over here as they
     // are built; any other segue gets no preparation.
-    if (segue.identifier == QLatin1String("LanguageTable")) {}
+    if (segue.identifier == QLatin1String("LanguageTable"))
+        prepareLanguageTableSegue(segue, sender);
     if (segue.identifier == QLatin1String("Settings")) {}
     if (segue.identifier == QLatin1String("Second")) {
         prepareEditingScene(segue, sender);

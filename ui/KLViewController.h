@@ -11,6 +11,7 @@
 #include "services/KLRecognizer.h"
 #include "services/KLSynthesizer.h"
 #include "services/KLTranslator.h"
+#include "ui/KLLanguageTableViewControllerDelegate.h"
 #include "ui/KLVuMeter.h"
 
 #include <QAbstractButton>
@@ -26,9 +27,11 @@
 #include <memory>
 #include <optional>
 
+class ActionSheet;
 class KLConfigurator;
 class KLLanguage;
 class KLPromotionViewController;
+class KLLanguageTableViewController;
 class QMessageBox;
 
 // A plain getter and setter for an outlet held as a QPointer (absent once the widget is gone).
@@ -46,7 +49,8 @@ class KLViewController : public ViewController,
                          public KLRecognizerDelegate,
                          public KLTranslatorDelegate,
                          public KLSynthesizerDelegate,
-                         public KLVuMeterDelegate {
+                         public KLVuMeterDelegate,
+                         public KLLanguageTableViewControllerDelegate {
     Q_OBJECT
 public:
     enum class StatusBarStyle { Default, LightContent };
@@ -183,6 +187,31 @@ public:
     void cancelListening(QObject* sender);
     void banUserInteractionWhenRecording();
     void allowUserInteractionAfterRecording();
+
+    // ---- languages: swap, swipes, the picker
+    void swapLanguages(QObject* sender);
+    void oneFingerSwipeUp(QObject* sender);
+    void oneFingerSwipeDown(QObject* sender);
+    void oneFingerSwipeLeft(QObject* sender);
+    void oneFingerSwipeRight(QObject* sender);
+    void showLanguageTableViewInPopOver(QObject* sender);
+    // Title, mode, marked language and list of the picker for a sender tagged 1 to 6.
+    void prepareLanguageViewController(KLLanguageTableViewController* picker, QObject* sender);
+    void languageTableViewDidFinish(KLLanguageTableViewController* picker) override;
+
+    // ---- text actions: the sheet, copy, clear, print, text size
+    void showTextActions(QObject* sender);
+    void willPresentActionSheet(ActionSheet* actionSheet);
+    void actionSheet(ActionSheet* actionSheet, int buttonIndex);
+    void actionSheetDidDismiss(ActionSheet* actionSheet, int buttonIndex);
+    void presentQXActivityViewController();
+    // The colour of a side: language 1 blue, any other tag green.
+    static QColor blueOrGreenColor(int tag);
+    void clear(QObject* sender);
+    void copyText(QObject* sender);
+    void print(QObject* sender);
+    void changeTextSize(QObject* sender);
+
     // KLRecognizerDelegate
     void recognizerDidBeginRecording(KLRecognizer* recognizer) override;
     void recognizerDidFinishRecording(KLRecognizer* recognizer) override;
@@ -322,6 +351,11 @@ private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void connectTextInputAndTranslating();
     void connectSharingAndRating();
+    void connectLanguagesAndTextActions();
+    void prepareLanguageTableSegue(StoryboardSegue& segue, QObject* sender);
+    // Writes the cleared view's text into its own side of the current pair.
+    void storeClearedSide();
+    void presentTextActionsBubble();
     void prepareEditingScene(StoryboardSegue& segue, QObject* sender);
     void endEditing();
     // ---- one request at a time, kept edits, the way back from the editing scene

@@ -3,6 +3,7 @@
 #include "config/KLConfigurator.h"
 #include "platform/ui/Storyboard.h"
 #include "ui/KLActionsViewController.h"
+#include "ui/KLLanguageTableViewController.h"
 #include "ui/KLPromotionViewController.h"
 #include "ui/KLRatingViewController.h"
 #include "ui/KLViewController.h"
@@ -10,6 +11,7 @@
 void registerScreenClasses()
 {
     KLViewController::registerClass();
+    KLLanguageTableViewController::registerClass();
     KLActionsViewController::registerClass();
     KLRatingViewController::registerClass();
     KLPromotionViewController::registerClass();

@@ -9,6 +9,7 @@
 #include "platform/ui/Outlets.h"
 #include "platform/ui/ScreenStack.h"
 #include "platform/ui/Storyboard.h"
+#include "ui/KLLanguageTableViewController.h"
 #include "ui/ScreenClasses.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ void ScreenTest::SetUp()
 {
     AppTest::SetUp();
     Storyboard::registerViewControllerClass(QStringLiteral("KLViewController"), [] { return new RecordingScreen(); });
+    KLLanguageTableViewController::registerClass();
     Device::setIdiom(Device::Idiom::Phone);
     ASSERT_TRUE(m_probeTarget.listen(QHostAddress::LocalHost));
     Reachability::setProbeOnlyForTesting(true);

@@ -1,5 +1,6 @@
 #include "TranslatingFixture.h"
 
+#include "config/EditionTraits.h"
 #include "config/KLConfigurator.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ScreenStack.h"
@@ -70,6 +71,13 @@ KLViewController* TranslatingTest::showMainScreen()
     // Appearance has run (and with it the check for a changed text) before the test sets its pair.
     waitFor([screen] { return screen->isVisible(); });
     QTest::qWait(20);
+    // An edition that picks the target language at a start with an empty pair opens the picker a moment
+    // later: the tests start from the bare screen once it has been closed again.
+    if (EditionTraits::current().picksTargetLanguageAtFirstStart
+        && waitFor([screen] { return screen->presentedViewController() != nullptr; }, 3000)) {
+        screen->dismissViewControllerAnimated(false);
+        QApplication::processEvents();
+    }
     screen->setNoInternet(false);
     return screen;
 }
