@@ -48,6 +48,7 @@ const std::array<Row, 9>& rows()
              .clearsNoticesFrom = T::NoticePlace::StatusBarAndTranslateButton,
              .clearConfirmation = T::ClearConfirmation::ClearsAndStartsNewPair,
              .lightStatusBarOnEditingScene = true,
+             .blanksSettingsSectionHeaders = true,
          }},
         {"QX",
          {
@@ -85,6 +86,7 @@ const std::array<Row, 9>& rows()
              .dismissingKeyboardStoresSource = true,
              .showsNoticesIn = T::NoticePlace::Labels,
              .clearsNoticesFrom = T::NoticePlace::Labels,
+             .settingsPopoverSize = {320, 340},
          }},
         {"JW",
          {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <span>
 
@@ -71,6 +72,7 @@ struct EditionTraits {
 
     // ---- services and start-up
     bool playsEarconsWithSoundEffectsOff = false;
+    // Sends usage events (swaps, rating, translations, languages chosen) to the analytics client.
     bool reportsUsageEvents = false;
 
     // ---- the screen: set-up and scenes
@@ -127,6 +129,12 @@ struct EditionTraits {
     const SwitcherLook* switcherLookOnPad = nullptr;
     // Text size and font come from the settings `textSize`, `textFont` and `boldText`.
     const TextFontMenu* textFontMenu = nullptr;
+
+    // ---- the settings screen
+    // The size of the settings popover on a pad.
+    QSize settingsPopoverSize{320, 568};
+    // Sections other than the styled one get a blank header view, so that no section title shows.
+    bool blanksSettingsSectionHeaders = false;
 
     bool flipsBetweenSides() const { return translationDisplay == TranslationDisplay::FlipBetweenSides; }
 

@@ -20,6 +20,7 @@ KLNode* NodeContext::insertNewNode()
 {
     auto* node = new KLNode(this, this);
     m_inserted.push_back(node);
+    emit changed();
     return node;
 }
 
@@ -27,6 +28,7 @@ void NodeContext::nodeDidChange(KLNode* node)
 {
     if (node->record().id != 0)
         m_changed.insert(node);
+    emit changed();
 }
 
 KLNode* NodeContext::registeredNode(const NodeRecord& record)
@@ -118,5 +120,6 @@ bool NodeContext::save(QString* error)
     }
     m_inserted.clear();
     m_changed.clear();
+    emit changed();
     return true;
 }

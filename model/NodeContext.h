@@ -27,6 +27,10 @@ public:
     // Writes every inserted and changed pair. On failure the changes stay for the next save.
     bool save(QString* error);
 
+signals:
+    // A pair was inserted, changed or saved: what a fetch answers may differ now.
+    void changed();
+
 private:
     friend class KLNode;
     void nodeDidChange(KLNode* node);

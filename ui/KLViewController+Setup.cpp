@@ -59,6 +59,7 @@ void KLViewController::viewDidLoad()
 
     // Translating and text input: the controls' actions and the text views' delegate calls.
     connectTextInputAndTranslating();
+    connectSettingsAndTable();
 }
 
 void KLViewController::setUpMainScene()
@@ -243,7 +244,8 @@ void KLViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
     // The language picker, the settings screen and the editing scene prepare their hand-over here as they
     // are built; any other segue gets no preparation.
     if (segue.identifier == QLatin1String("LanguageTable")) {}
-    if (segue.identifier == QLatin1String("Settings")) {}
+    if (segue.identifier == QLatin1String("Settings"))
+        prepareSettings(segue);
     if (segue.identifier == QLatin1String("Second")) {
         prepareEditingScene(segue, sender);
     }

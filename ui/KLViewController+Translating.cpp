@@ -84,7 +84,10 @@ void KLViewController::translate(QObject* sender)
     if (edition.translatesAsConversation && node->activeLanguage() && node->activeLanguage() == node->l2())
         std::swap(from, to);
     m_translator->translate(text1, from, to);
-    // Edition QX reports its usage events (text size, then "L1-L2") here once those events are built.
+    if (edition.reportsUsageEvents) {
+        sendTextSizeEvent();
+        sendLanguagesEventForAction(QStringLiteral("L1-L2"));
+    }
 }
 
 void KLViewController::translator(KLTranslator*, const std::optional<QString>& results)

@@ -1,5 +1,10 @@
 #include "ui/ScreenClasses.h"
 
+#include "platform/ui/SettingsScreen.h"
 #include "ui/KLViewController.h"
 
-void registerScreenClasses() { KLViewController::registerClass(); }
+void registerScreenClasses()
+{
+    KLViewController::registerClass();
+    SettingsScreen::registerClass();
+}
