@@ -85,6 +85,8 @@ void SettingsScreen::awakeFromNib()
     m_tableView->setObjectName(QStringLiteral("tableView"));
     m_tableView->setWidgetResizable(true);
     m_tableView->setFrameShape(QFrame::NoFrame);
+    // Rows wrap to the screen's width; only the length scrolls.
+    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tableView->installEventFilter(this);
     layout->addWidget(m_tableView, 1);
 }
@@ -183,6 +185,8 @@ void SettingsScreen::reload()
         layout->addWidget(makeHeader(s));
         auto* form = new QFormLayout();
         form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+        // A narrow screen puts a field under its title rather than cut it off.
+        form->setRowWrapPolicy(QFormLayout::WrapLongRows);
         for (const SettingsEntry& entry : section.entries) {
             if (m_hiddenKeys.contains(entry.key))
                 continue;
@@ -312,7 +316,7 @@ void SettingsScreen::showSecretStoreMissing(QLineEdit* field)
 {
     field->clear();
     field->setEnabled(false);
-    field->setPlaceholderText(tr("No secret store is running: the password cannot be saved"));
+    field->setPlaceholderText(QObject::tr("No secret store running: not saved"));
     field->setToolTip(field->placeholderText());
 }
 
@@ -325,11 +329,8 @@ void SettingsScreen::saveSecureEntries()
         QPointer<QLineEdit> guard(field);
         // The store answers later; the secret goes to it whether or not this screen is still open.
         SecretStore::write(key, field->text(), QCoreApplication::instance(), [guard](SecretStore::Status status) {
-            if (status == SecretStore::Status::Unavailable && guard) {
-                guard->clear();
-                guard->setEnabled(false);
-                guard->setPlaceholderText(QObject::tr("No secret store is running: the password cannot be saved"));
-            }
+            if (status == SecretStore::Status::Unavailable && guard)
+                showSecretStoreMissing(guard);
         });
     }
     m_changedSecrets.clear();

@@ -77,7 +77,7 @@ private:
     QWidget* makeEditor(const SettingsEntry& entry);
     QWidget* makeHeader(int section);
     void saveSecureEntries();
-    void showSecretStoreMissing(QLineEdit* field);
+    static void showSecretStoreMissing(QLineEdit* field);
 
     SettingsSchema m_schema;
     bool m_schemaSet = false;
