@@ -178,7 +178,7 @@ void KLViewController::runSettingsButton(const QString& key)
     };
     const QString empty;
     if (key == QLatin1String("GiftApp"))
-        invokeNamed("openGiftLink");
+        invokeNamed("giftApp", {QVariant::fromValue<QObject*>(nullptr)});
     else if (key == QLatin1String("TellFriend"))
         invokeNamed("sendEmailToRecipient",
                     {empty, sharingText("LongSharingText", true, false), l("EmailSharingSubject")});
