@@ -26,7 +26,7 @@ QWidget* makeRootWindow()
     auto* stack = new ScreenStack(window);
     window->setCentralWidget(stack);
     // The first screen comes from the main storyboard; it lives as long as the window.
-    if (ViewController* first = Storyboard::main()->instantiateInitialViewController()) {
+    if (ViewController* first = mainStoryboard()->instantiateInitialViewController()) {
         stack->setRootViewController(first);
     } else {
         qCWarning(lcApp) << "the main storyboard has no initial scene";

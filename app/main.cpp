@@ -4,6 +4,7 @@
 #include "config/KLConfigurator.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
+#include "platform/UserDefaults.h"
 #include "platform/speech/DictationInput.h"
 
 #include <QApplication>
@@ -19,6 +20,22 @@ void nameTheApplication()
     QCoreApplication::setOrganizationName(QStringLiteral("Dragoman"));
     QCoreApplication::setApplicationName(QStringLiteral("Dragoman"));
     QCoreApplication::setApplicationVersion(Bundle::main().shortVersion());
+}
+
+// Where the service keys go: the settings file and the environment variables that override it.
+QString serviceKeysHelp()
+{
+    return QStringLiteral(
+               "Voice and text translation.\n"
+               "\n"
+               "Service keys and hosts are read from the environment, then from the settings file\n"
+               "  %1\n"
+               "  DRAGOMAN_GOOGLETRANSLATEAPIKEY       translation service key (setting GoogleTranslateAPIKey)\n"
+               "  DRAGOMAN_SPEECHKITID, DRAGOMAN_SPEECHAPPKEY\n"
+               "                                       speech service id and key (SpeechKitID, SpeechAppKey)\n"
+               "Settings such as GoogleTranslateAPIBaseURL and SpeechServiceHost point the services\n"
+               "elsewhere; the README lists them.")
+        .arg(UserDefaults::standard().filePath());
 }
 
 bool wantsOnlyInformation(int argc, char* argv[])
@@ -39,7 +56,7 @@ int main(int argc, char* argv[])
     nameTheApplication();
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Voice and text translation."));
+    parser.setApplicationDescription(serviceKeysHelp());
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption idiomOption(QStringLiteral("idiom"),

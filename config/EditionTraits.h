@@ -45,6 +45,19 @@ struct EditionTraits {
     // What a confirmed Clear alert does; `None`: the alert asks nothing.
     enum class ClearConfirmation { None, ClearsAndStartsNewPair, ClearsActiveSide };
     enum class TranslateButtonTitle { Localized, FromStoryboard, Blank };
+    // The input-level meter the main scene shows while a dictation records.
+    enum class LevelMeter {
+        None,
+        UnitImages,               // the scene's unit images, made at load
+        EqualizerBars,            // bars centred in the text container, made at load
+        WaveformOverListenButton, // a waveform over the pressed listen button, made anew at each dictation
+    };
+    // Where a recognised text goes.
+    enum class DictatedText {
+        InsertedAndStored,        // at the caret of the source view, and into the pair
+        InsertedUntilTranslation, // at the caret of the source view; the pair takes it when translated
+        NewPairInEditingScene,    // the main scene starts a new pair and opens the editing scene on it
+    };
 
     // The language switcher's look on a pad.
     struct SwitcherLook {
@@ -93,6 +106,9 @@ struct EditionTraits {
     bool speaksTranslationWhenAutomaticSpeakingIsOn = false;
     EditingDoneKeeps editingDoneKeeps = EditingDoneKeeps::Nothing;
     bool startsFreshPairAfterEditing = false;
+    // Translate in the editing scene keeps the edit and closes the scene; the main scene then translates with
+    // its own look (the animation's rectangles are the main scene's).
+    bool editingSceneTranslatesThroughMainScene = false;
 
     // ---- controls and captions
     bool showsTextSizeButtons = false;
@@ -110,6 +126,9 @@ struct EditionTraits {
 
     // ---- text input and keyboard
     bool storesEachEditInPair = false;
+    // The pair's text1 follows every change of the main scene's source view, trimmed as translate sends it, so
+    // Translate knows at once that there is a new text and the editing scene opens on what was typed.
+    bool pairFollowsSourceView = false;
     bool startsNewPairWhenSourceCleared = false;
     bool returnKeyFinishesEditing = false;
     bool dismissingKeyboardEndsEditing = true;
@@ -129,6 +148,21 @@ struct EditionTraits {
     const SwitcherLook* switcherLookOnPad = nullptr;
     // Text size and font come from the settings `textSize`, `textFont` and `boldText`.
     const TextFontMenu* textFontMenu = nullptr;
+
+    // ---- listening and speaking
+    LevelMeter levelMeter = LevelMeter::None;
+    bool fadesTranslateButtonsWhileListening = false;
+    bool fadesTextSizeButtonsWhileListening = false;
+    // Each dictation starts a new pair; the pressed listen button's tag (5: source) chooses the active side.
+    bool startsNewPairAtEachDictation = false;
+    bool setsRecordingImagesAsBackground = false;
+    bool titlesListenButtonWhileRecording = false;
+    DictatedText dictatedText = DictatedText::InsertedAndStored;
+    bool translatesRightAfterDictation = false;
+    bool dismissesStatusBarNoticeAfterDictation = false;
+    bool blanksNoticeLabelAfterDictation = false;
+    bool locksEditingButtonsWhileRecording = false;
+    bool dismissesTextActionsOnSpeak = false;
 
     // ---- the settings screen
     // The size of the settings popover on a pad.

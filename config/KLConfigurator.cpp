@@ -1,12 +1,11 @@
 #include "config/KLConfigurator.h"
 
+#include "config/Settings.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
-#include "platform/UserDefaults.h"
 
 #include <QRegularExpression>
-#include <QSet>
 #include <memory>
 
 namespace {
@@ -21,11 +20,13 @@ std::unique_ptr<KLConfigurator>& instance()
 const char* const kRemovedFromBundleID[] = {"com.verbalis.", "net.linguaport.", "org.dragoman.", ".desktop"};
 
 // Ids and keys that a user supplies; the shipped resource leaves them empty.
-const QSet<QString>& userSuppliedKeys()
+const SettingKey<QString>* userSuppliedKey(const QString& key)
 {
-    static const QSet<QString> keys{QStringLiteral("GoogleTranslateAPIKey"), QStringLiteral("SpeechKitID"),
-                                    QStringLiteral("SpeechAppKey"), QStringLiteral("GoogleAnalyticsID")};
-    return keys;
+    for (const SettingKey<QString>* supplied : {&Settings::googleTranslateAPIKey, &Settings::speechKitID,
+                                                &Settings::speechAppKey, &Settings::googleAnalyticsID})
+        if (key == QLatin1String(supplied->name))
+            return supplied;
+    return nullptr;
 }
 }
 
@@ -76,11 +77,11 @@ QString KLConfigurator::shortBundleID() const { return shortBundleID(Bundle::mai
 
 QString KLConfigurator::valueForKey(const QString& key) const
 {
-    if (userSuppliedKeys().contains(key)) {
+    if (const SettingKey<QString>* supplied = userSuppliedKey(key)) {
         const QByteArray env = qgetenv(("DRAGOMAN_" + key.toUpper()).toLatin1().constData());
         if (!env.isEmpty())
             return QString::fromUtf8(env);
-        const QString setting = UserDefaults::standard().stringForKey(key);
+        const QString setting = Settings::get(*supplied);
         if (!setting.isEmpty())
             return setting;
     }

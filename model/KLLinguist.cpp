@@ -2,20 +2,18 @@
 
 #include "config/EditionTraits.h"
 #include "config/KLConfigurator.h"
+#include "config/Settings.h"
 #include "model/DesktopLanguage.h"
 #include "platform/Bundle.h"
 #include "platform/LanguageDetector.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
-#include "platform/UserDefaults.h"
 
 #include <QCollator>
 #include <QLocale>
 #include <algorithm>
 
 namespace {
-const QString kPreferencesKey = QStringLiteral("UserLinguisticPreferences");
-const QString kRecentKey = QStringLiteral("recentLanguages");
 const QString kL1 = QStringLiteral("L1");
 const QString kL2 = QStringLiteral("L2");
 constexpr qsizetype kMaxRecentLanguages = 5;
@@ -79,7 +77,7 @@ KLLinguist* KLLinguist::sharedInstance()
     if (!linguist) {
         linguist.reset(new KLLinguist());
         // Reading the saved pair may need the instance itself (locale match through the catalogue lists).
-        linguist->m_preferences = UserDefaults::standard().dictionaryForKey(kPreferencesKey);
+        linguist->m_preferences = Settings::get(Settings::userLinguisticPreferences);
         if (linguist->m_preferences.isEmpty())
             linguist->handleFirstLaunch();
         else
@@ -306,10 +304,9 @@ void KLLinguist::setLanguage(const QString& side, const QString& keyPath, KLLang
 
 void KLLinguist::saveUserLinguisticPreferences()
 {
-    UserDefaults& defaults = UserDefaults::standard();
-    defaults.removeObjectForKey(kPreferencesKey);
-    defaults.setObject(kPreferencesKey, m_preferences);
-    defaults.synchronize();
+    Settings::remove(Settings::userLinguisticPreferences);
+    Settings::set(Settings::userLinguisticPreferences, m_preferences);
+    Settings::synchronize();
 }
 
 void KLLinguist::handleFirstLaunch()
@@ -388,7 +385,7 @@ KLLanguage* KLLinguist::languageForAppleLocaleIdentifier(const QString& identifi
 
 // ---------------------------------------------------------------- recent languages and detection
 
-void KLLinguist::loadRecentLanguages() { m_recentLanguages = UserDefaults::standard().stringArrayForKey(kRecentKey); }
+void KLLinguist::loadRecentLanguages() { m_recentLanguages = Settings::get(Settings::recentLanguages); }
 
 QStringList KLLinguist::recentLanguages()
 {
@@ -409,9 +406,8 @@ void KLLinguist::addRecentLanguage(const KLLanguage* language)
     list.prepend(language->code());
     while (list.size() > kMaxRecentLanguages)
         list.removeLast();
-    UserDefaults& defaults = UserDefaults::standard();
-    defaults.setObject(kRecentKey, list);
-    defaults.synchronize();
+    Settings::set(Settings::recentLanguages, list);
+    Settings::synchronize();
 }
 
 KLLanguage* KLLinguist::detectLanguageForString(const QString& text)

@@ -4,15 +4,17 @@
 #include "config/KLConfigurator.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
+#include "model/KLNodeObserver.h"
 #include "model/NodeContext.h"
 #include "platform/Log.h"
 #include "platform/ObjectStore.h"
-#include "services/KLTranslator.h"
 
 #include <QFileInfo>
 #include <memory>
 
 namespace {
+constinit KLNodeObserverSource observerSource = nullptr;
+
 std::unique_ptr<KLNodeManager>& instance()
 {
     static std::unique_ptr<KLNodeManager> manager;
@@ -200,12 +202,14 @@ void KLNodeManager::startNodeObserving()
         m_node->addObserver(QLatin1String(key), this, [this](const QString& k, const QVariant& o, const QVariant& n) {
             observeValueForKeyPath(k, o, n);
         });
-    KLTranslator* translator = KLTranslator::sharedInstance();
-    m_observingTranslator = translator;
+    KLNodeObserver* observer = nodeObserver();
+    if (!observer)
+        return;
+    m_registeredObserver = observer->observingObject();
     for (const char* key : {"text1", "text2", "codeL1", "codeL2"})
-        m_node->addObserver(QLatin1String(key), translator,
-                            [translator](const QString& k, const QVariant& o, const QVariant& n) {
-                                translator->observeValueForKeyPath(k, o, n);
+        m_node->addObserver(QLatin1String(key), observer->observingObject(),
+                            [observer](const QString& k, const QVariant& o, const QVariant& n) {
+                                observer->observeValueForKeyPath(k, o, n);
                             });
 }
 
@@ -214,10 +218,10 @@ void KLNodeManager::deleteNodeObserving()
     if (!m_node)
         return;
     m_node->removeObserversOwnedBy(this);
-    // Only the translator that registered is removed: asking for the shared one here would make a new translator
+    // Only the observer that registered is removed: asking for the shared translator here would make a new one
     // at exit, after its holder is gone.
-    m_node->removeObserversOwnedBy(m_observingTranslator);
-    m_observingTranslator = nullptr;
+    m_node->removeObserversOwnedBy(m_registeredObserver);
+    m_registeredObserver = nullptr;
 }
 
 void KLNodeManager::observeValueForKeyPath(const QString& keyPath, const QVariant&, const QVariant&)
@@ -249,3 +253,7 @@ QList<KLMessage> KLNodeManager::messages()
     }
     return bubbles;
 }
+
+void setNodeObserverSource(KLNodeObserverSource source) { observerSource = source; }
+
+KLNodeObserver* nodeObserver() { return observerSource ? observerSource() : nullptr; }

@@ -65,8 +65,8 @@ private:
     KLLinguist* m_linguist = nullptr;
     NodeContext* m_context = nullptr;
     KLNode* m_node = nullptr;
-    // The translator whose observations of the pair were registered here; only compared, never called.
-    const QObject* m_observingTranslator = nullptr;
+    // The observer (the translator) whose observations of the pair were registered here; only compared, never called.
+    const QObject* m_registeredObserver = nullptr;
     bool m_shouldCreateNewNode = false;
     int m_persistenceMethod = 4;
 };

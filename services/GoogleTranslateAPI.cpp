@@ -1,8 +1,8 @@
 #include "services/GoogleTranslateAPI.h"
 
+#include "config/Settings.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
-#include "platform/UserDefaults.h"
 #include "services/HtmlToText.h"
 
 #include <QCoreApplication>
@@ -19,9 +19,6 @@
 #include <algorithm>
 
 namespace {
-const QString kHostSetting = QStringLiteral("GoogleTranslateAPIHost");
-const QString kBaseUrlSetting = QStringLiteral("GoogleTranslateAPIBaseURL");
-const QString kTimeoutSetting = QStringLiteral("GoogleTranslateAPITimeout");
 
 std::optional<QSslConfiguration>& sslConfigurationForTesting()
 {
@@ -69,7 +66,7 @@ bool isAcceptableBase(const QUrl& url)
 
 int transferTimeoutMs()
 {
-    const double seconds = UserDefaults::standard().doubleForKey(kTimeoutSetting);
+    const double seconds = Settings::get(Settings::googleTranslateAPITimeout);
     const double chosen = seconds > 0 ? seconds : GoogleTranslateAPI::kDefaultTimeoutSeconds;
     return static_cast<int>(std::min(chosen * 1000.0, 24.0 * 3600.0 * 1000.0));
 }
@@ -139,23 +136,23 @@ QByteArray GoogleTranslateAPI::requestBody(const QString& key, const QString& so
 
 QUrl GoogleTranslateAPI::serviceUrl()
 {
-    const UserDefaults& defaults = UserDefaults::standard();
     QUrl url;
-    const QString base = defaults.stringForKey(kBaseUrlSetting).trimmed();
+    const QString base = Settings::get(Settings::googleTranslateAPIBaseURL).trimmed();
     if (!base.isEmpty()) {
         url = QUrl(base, QUrl::StrictMode);
         if (!isAcceptableBase(url)) {
-            qCWarning(lcServices) << kBaseUrlSetting
+            qCWarning(lcServices) << Settings::googleTranslateAPIBaseURL.key()
                                   << "is not an https address (or http on this machine); using the host setting";
             url.clear();
         }
     }
     if (url.isEmpty()) {
-        const QString host = defaults.stringForKey(kHostSetting).trimmed();
+        const QString host = Settings::get(Settings::googleTranslateAPIHost).trimmed();
         url =
             QUrl(QStringLiteral("https://") + (host.isEmpty() ? QLatin1String(kDefaultHost) : host), QUrl::StrictMode);
         if (!isAcceptableBase(url) || !url.path().isEmpty()) {
-            qCWarning(lcServices) << kHostSetting << "is not a host name; using" << kDefaultHost;
+            qCWarning(lcServices) << Settings::googleTranslateAPIHost.key() << "is not a host name; using"
+                                  << kDefaultHost;
             url = QUrl(QStringLiteral("https://") + QLatin1String(kDefaultHost));
         }
     }

@@ -2,10 +2,10 @@
 
 #include "config/EditionTraits.h"
 #include "config/KLConfigurator.h"
+#include "config/Settings.h"
 #include "model/KLLanguage.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
-#include "platform/UserDefaults.h"
 #include "platform/audio/WavFile.h"
 #include "platform/speech/DictationTransaction.h"
 #include "platform/speech/Earcon.h"
@@ -71,7 +71,7 @@ KLRecognizer* KLRecognizer::initWithSpeechProvider(int provider)
 
 void KLRecognizer::initializeASRSoundEffects()
 {
-    const bool soundEffects = UserDefaults::standard().boolForKey(QStringLiteral("soundEffects"));
+    const bool soundEffects = Settings::get(Settings::soundEffects);
     std::shared_ptr<Earcon> start, end, cancel;
     if (!soundEffects && !EditionTraits::current().playsEarconsWithSoundEffectsOff) {
         start = makeEarcon(QStringLiteral("blank"));
@@ -98,7 +98,7 @@ void KLRecognizer::recognizeSpeechInLanguage(const KLLanguage* language)
     }
     if (m_state != Idle)
         return;
-    const int mode = UserDefaults::standard().integerForKey(QStringLiteral("detectEndOfSpeech")) != 0 ? 3 : 1;
+    const int mode = Settings::get(Settings::detectEndOfSpeech) != 0 ? 3 : 1;
     m_state = Requested;
     const quint64 request = ++m_requests;
     const QString code = language ? language->asrCode() : QString();

@@ -1,7 +1,7 @@
 #include "services/KLSynthesizer.h"
 
+#include "config/Settings.h"
 #include "model/KLLanguage.h"
-#include "platform/UserDefaults.h"
 
 namespace {
 // Base rates on the synthesizer's scale, as the newest platform versions read them: the base is doubled.
@@ -14,10 +14,9 @@ KLSynthesizer::KLSynthesizer(QObject* parent) : QObject(parent) {}
 
 float KLSynthesizer::rateFromSettings()
 {
-    const UserDefaults& defaults = UserDefaults::standard();
-    const qint64 voiceSpeed = defaults.integerForKey(QStringLiteral("voiceSpeed"));
+    const qint64 voiceSpeed = Settings::get(Settings::voiceSpeed);
     float base = voiceSpeed == 3 ? kFastBase : voiceSpeed == 1 ? SpeechUtterance::kMinimumRate : kNormalBase;
-    const float ttsSpeed = defaults.floatForKey(QStringLiteral("TTSSpeed"));
+    const float ttsSpeed = Settings::get(Settings::ttsSpeed);
     if (ttsSpeed != 0.0f)
         base = ttsSpeed;
     return base * kRateFactor;
@@ -25,7 +24,7 @@ float KLSynthesizer::rateFromSettings()
 
 float KLSynthesizer::volumeFromSettings()
 {
-    const float volume = UserDefaults::standard().floatForKey(QStringLiteral("voiceVolume"));
+    const float volume = Settings::get(Settings::voiceVolume);
     return volume == 0.0f ? 1.0f : volume;
 }
 

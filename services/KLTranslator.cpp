@@ -4,6 +4,7 @@
 #include "model/KLLanguage.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 
@@ -13,6 +14,11 @@ std::unique_ptr<KLTranslator>& instance()
     static std::unique_ptr<KLTranslator> translator;
     return translator;
 }
+
+// The translator is the current pair's observer wherever it is linked in: the node manager registers the
+// shared instance (creating it) on each current pair.
+const bool observesThePair =
+    (setNodeObserverSource([]() -> KLNodeObserver* { return KLTranslator::sharedInstance(); }), true);
 
 // The key coding: each pattern stands for its replacement. The patterns are made of characters that service
 // keys never hold, so a plain key passes through and every step is undone by the matching replacement alone.
@@ -75,17 +81,23 @@ void KLTranslator::translate(const std::optional<QString>& text, const KLLanguag
     // The request object deletes itself once it has reported; nothing here holds on to it.
     auto* request = new GoogleTranslateAPI();
     request->setAPI_key(decodedAPIKey(m_key));
-    request->translate(text, simpleName(language1), simpleName(language2), this);
+    m_lastRequest = Request{text, language1, language2};
+    // Counted before sending: a request between equal languages reports before translate() returns.
+    ++m_requestsOut;
+    if (!request->translate(text, simpleName(language1), simpleName(language2), this))
+        --m_requestsOut;
 }
 
 void KLTranslator::translateDidFinished(GoogleTranslateAPI*, const std::optional<QString>& text)
 {
+    m_requestsOut = std::max(0, m_requestsOut - 1);
     if (KLTranslatorDelegate* target = delegate())
         target->translator(this, text);
 }
 
 void KLTranslator::translate(GoogleTranslateAPI*, const GoogleTranslateAPIError& error)
 {
+    m_requestsOut = std::max(0, m_requestsOut - 1);
     if (KLTranslatorDelegate* target = delegate())
         target->translator(this, error);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "model/KLNodeObserver.h"
 #include "services/GoogleTranslateAPI.h"
 
 #include <QObject>
@@ -24,7 +25,7 @@ public:
 
 // Process-wide translation service: one request object per translation, the service key decoded for each one.
 // Its canPerformTranslation flag follows the current pair through observation.
-class KLTranslator : public QObject, public GoogleTranslateAPIDelegate {
+class KLTranslator : public QObject, public GoogleTranslateAPIDelegate, public KLNodeObserver {
     Q_OBJECT
 public:
     static KLTranslator* sharedInstance();
@@ -40,6 +41,18 @@ public:
     bool canPerformTranslation() const { return m_canPerformTranslation; }
     void setCanPerformTranslation(bool value) { m_canPerformTranslation = value; }
 
+    // Whether a request has been sent and its outcome has not been reported yet.
+    bool isTranslating() const { return m_requestsOut > 0; }
+    // What the last request asked for; the languages are catalogue objects, compared by identity.
+    struct Request {
+        std::optional<QString> text;
+        const KLLanguage* from = nullptr;
+        const KLLanguage* to = nullptr;
+    };
+    const std::optional<Request>& lastRequest() const { return m_lastRequest; }
+    // Whether there is a key to send: a request without one can only be refused by the service.
+    bool hasKey() const { return !decodedAPIKey(m_key).trimmed().isEmpty(); }
+
     // The key as the configuration holds it: GoogleTranslateAPIKey from the environment, the settings or the
     // shipped resource, read once at creation.
     const QString& key() const { return m_key; }
@@ -49,7 +62,8 @@ public:
 
     // Observation of the current pair's text1, text2, codeL1 and codeL2 (registered by the node manager).
     // Values as the pair's observation gives them: an absent text is an invalid QVariant.
-    void observeValueForKeyPath(const QString& keyPath, const QVariant& oldValue, const QVariant& newValue);
+    void observeValueForKeyPath(const QString& keyPath, const QVariant& oldValue, const QVariant& newValue) override;
+    QObject* observingObject() override { return this; }
 
     // GoogleTranslateAPIDelegate: results are forwarded to the delegate as they are; progress is not reported.
     void translateDidFinished(GoogleTranslateAPI* request, const std::optional<QString>& text) override;
@@ -65,4 +79,6 @@ private:
     QString m_key;
     KLConfigurator* m_configurator = nullptr;
     bool m_canPerformTranslation = true;
+    int m_requestsOut = 0;
+    std::optional<Request> m_lastRequest;
 };

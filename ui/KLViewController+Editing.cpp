@@ -6,6 +6,7 @@
 #include "platform/ui/Outlets.h"
 
 #include <QKeyEvent>
+#include <QShortcut>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -60,6 +61,9 @@ void KLViewController::connectTextInputAndTranslating()
             continue;
         textView->installEventFilter(this);
         connect(textView, &QTextEdit::textChanged, this, [this, textView] {
+            // Every change of the source counts, however it was made: typing, paste, undo, drop, dictation.
+            if (textView == m_txtL1)
+                sourceViewDidChange();
             // Only the user's own changes reach the delegate call, not the text the screen sets.
             // One call per user event: what the call itself writes into the views is the screen's own.
             if (m_userEditedTextView == textView) {
@@ -69,6 +73,16 @@ void KLViewController::connectTextInputAndTranslating()
         });
     }
     root->installEventFilter(this);
+
+    // The desktop's key for Cancel.
+    if (sceneTag() == 2 && m_btnCancel) {
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), root);
+        escape->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(escape, &QShortcut::activated, this, [this] {
+            if (m_btnCancel && m_btnCancel->isVisible() && m_btnCancel->isEnabled())
+                m_btnCancel->click();
+        });
+    }
 }
 
 bool KLViewController::eventFilter(QObject* watched, QEvent* event)

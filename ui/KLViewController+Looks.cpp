@@ -1,5 +1,6 @@
 // Edition images, status-bar style, the fonts of editions YD and ZE, fades, the switcher's look on a pad,
 // right-to-left alignment and the colour theme of edition QX.
+#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/Edition.h"
@@ -8,7 +9,6 @@
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Device.h"
-#include "platform/UserDefaults.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/TextFitting.h"
@@ -30,7 +30,8 @@ void alignText(QTextEdit* view, Qt::Alignment alignment)
     if (!view)
         return;
     QTextOption option = view->document()->defaultTextOption();
-    option.setAlignment(alignment);
+    // Absolute: under a right-to-left direction a plain right alignment would be mirrored back to the left.
+    option.setAlignment(alignment | Qt::AlignAbsolute);
     option.setTextDirection(alignment & Qt::AlignRight ? Qt::RightToLeft : Qt::LeftToRight);
     view->document()->setDefaultTextOption(option);
 }
@@ -57,9 +58,10 @@ void KLViewController::setImage(const QString& name, QAbstractButton* button, bo
 {
     const QIcon image = imageNamed(name);
     const QString path = Images::path(Edition::code() + name);
-    auto assign = [button = QPointer<QAbstractButton>(button), image, path, inBackground] {
+    auto assign = [button = QPointer<QAbstractButton>(button), name, image, path, inBackground] {
         if (!button)
             return;
+        button->setProperty("imageName", name);
         if (inBackground) {
             button->setProperty("backgroundImage", path);
             button->setStyleSheet(path.isEmpty() ? QString() : QStringLiteral("border-image: url(%1);").arg(path));
@@ -82,7 +84,7 @@ KLViewController::StatusBarStyle KLViewController::preferredStatusBarStyle() con
 
 void KLViewController::updateFontAndSizeForTxtL1L2()
 {
-    const qint64 textSize = UserDefaults::standard().integerForKey(QStringLiteral("textSize"));
+    const qint64 textSize = Settings::get(Settings::textSize);
     const bool pad = Device::isPad();
     double size = pad ? 33 : 16;
     if (textSize == 1)
@@ -103,9 +105,8 @@ std::optional<QString> KLViewController::getFontName() const
     const EditionTraits::TextFontMenu* menu = EditionTraits::current().textFontMenu;
     if (!menu)
         return std::nullopt;
-    const UserDefaults& defaults = UserDefaults::standard();
-    const qint64 position = defaults.integerForKey(QStringLiteral("textFont"));
-    const bool bold = defaults.stringForKey(QStringLiteral("boldText")) == QLatin1String("YES");
+    const qint64 position = Settings::get(Settings::textFont);
+    const bool bold = Settings::get(Settings::boldText) == QLatin1String("YES");
     const std::span<const char* const> list = bold ? menu->bold : menu->regular;
     // Unset (0) and any position outside the list take the first font.
     const std::size_t index = (position >= 1 && std::size_t(position) <= list.size()) ? std::size_t(position - 1) : 0;

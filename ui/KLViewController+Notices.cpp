@@ -1,4 +1,5 @@
 // Notices, alerts with the clear confirmation, the network flag and the button sound.
+#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/EditionTraits.h"
@@ -6,7 +7,6 @@
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Log.h"
-#include "platform/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NoticeBar.h"
 
@@ -177,7 +177,7 @@ void KLViewController::checkNetworkStatus()
 
 void KLViewController::playSoundEffect(const QString& name)
 {
-    if (!UserDefaults::standard().boolForKey(QStringLiteral("soundEffects")))
+    if (!Settings::get(Settings::soundEffects))
         return;
     m_player = SoundPlayer::withBundleSound(name, QStringLiteral("mp3"));
     if (m_player)

@@ -1,5 +1,5 @@
 // Operations that the screen's set-up, refresh and notices call, whose behaviour belongs to the screen's
-// other concerns (languages, listening, rating). Until those are built they do nothing.
+// other concerns (languages, rating). Until those are built they do nothing.
 #include "ui/KLViewController.h"
 
 void KLViewController::addOneFingerSwipeUpGestureRecognizer() {}
@@ -7,6 +7,3 @@ void KLViewController::addOneFingerSwipeDownGestureRecognizer() {}
 void KLViewController::segueToLanguageTableView(QObject*) {}
 bool KLViewController::hasTheAppBeenUpgraded() { return false; }
 void KLViewController::blurredSegueToRatingViewController(QObject*) {}
-
-void KLViewController::recognizer(KLRecognizer*, const std::optional<QString>&) {}
-void KLViewController::recognizer(KLRecognizer*, const SpeechError&, const std::optional<QString>&) {}

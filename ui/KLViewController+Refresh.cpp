@@ -1,4 +1,5 @@
 // The full refresh of the controls from the current pair, the edition and the settings; captions at load.
+#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/Edition.h"
@@ -9,7 +10,6 @@
 #include "model/KLNodeManager.h"
 #include "platform/Device.h"
 #include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/TextFitting.h"
 
@@ -55,11 +55,10 @@ void KLViewController::updateUI()
         updateFontAndSizeForTxtL1L2();
     if (edition.showsTextSizeButtons && m_viewTextSizeButtons)
         m_viewTextSizeButtons->show();
-    if (edition.enablesTranslateOnlyForChangedText && m_btnTranslate)
-        m_btnTranslate->setEnabled(m_translator && m_translator->canPerformTranslation());
+    refreshTranslateButton();
     if (edition.tintsWithChosenColor) {
         // The stored colour is a colour name ("#ff5050"); anything else gives the default theme colour.
-        const QColor stored(UserDefaults::standard().stringForKey(QStringLiteral("Color")));
+        const QColor stored(Settings::get(Settings::color));
         m_color = stored.isValid() ? stored : QColor::fromRgbF(1.0, 0.314, 0.314, 1.0);
         tintApplicationWithColor(m_color);
         if (firstPreferredLanguageIsArabic()) {
@@ -68,12 +67,11 @@ void KLViewController::updateUI()
         }
     }
     if (edition.asksRatingAgainAfterUpgrade) {
-        UserDefaults& defaults = UserDefaults::standard();
-        const bool dontWantToRate = defaults.boolForKey(QStringLiteral("UserDontWantToRate"));
+        const bool dontWantToRate = Settings::get(Settings::userDontWantToRate);
         const bool upgraded = hasTheAppBeenUpgraded();
         if (dontWantToRate && upgraded) {
-            defaults.setBool(QStringLiteral("UserDontWantToRate"), false);
-            defaults.synchronize();
+            Settings::set(Settings::userDontWantToRate, false);
+            Settings::synchronize();
             Scheduler::after(0.5, this, [this] { blurredSegueToRatingViewController(nullptr); });
         }
     }
@@ -84,10 +82,13 @@ void KLViewController::updateUIFromNode()
 {
     const KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
     if (node) {
-        if (m_txtL1)
-            m_txtL1->setPlainText(node->text1().value_or(QString()));
-        if (m_txtL2)
-            m_txtL2->setPlainText(node->text2().value_or(QString()));
+        m_shownText1 = node->text1().value_or(QString());
+        m_shownText2 = node->text2().value_or(QString());
+        // A view that already shows the text keeps it, with its caret and its undo history.
+        if (m_txtL1 && m_txtL1->toPlainText() != m_shownText1)
+            m_txtL1->setPlainText(m_shownText1);
+        if (m_txtL2 && m_txtL2->toPlainText() != m_shownText2)
+            m_txtL2->setPlainText(m_shownText2);
     }
     refreshLanguageFlagsAndNames();
     handleSpeechButtonsVisibility();
@@ -204,7 +205,7 @@ void KLViewController::customizeFonts()
     if (!m_activeTextView)
         return;
     const QString family = m_activeTextView->font().family();
-    double size = UserDefaults::standard().floatForKey(QStringLiteral("fontSize"));
+    double size = Settings::get(Settings::fontSize);
     if (size < 12) {
         const EditionTraits& edition = EditionTraits::current();
         size = Device::isPad() ? edition.defaultTextPointSizeOnPad : edition.defaultTextPointSizeOnPhone;

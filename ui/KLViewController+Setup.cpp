@@ -1,4 +1,5 @@
 // Set-up at load, appearance and disappearance, segue preparation.
+#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/EditionTraits.h"
@@ -7,22 +8,21 @@
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Outlets.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <utility>
 
 void KLViewController::viewDidLoad()
 {
     ViewController::viewDidLoad();
 
-    UserDefaults& defaults = UserDefaults::standard();
-    if (!defaults.hasKey(QStringLiteral("soundEffects"))) {
-        defaults.setBool(QStringLiteral("soundEffects"), true);
-        defaults.synchronize();
+    if (!Settings::has(Settings::soundEffects)) {
+        Settings::set(Settings::soundEffects, true);
+        Settings::synchronize();
     }
 
     m_linguist = KLLinguist::sharedInstance();
@@ -59,6 +59,7 @@ void KLViewController::viewDidLoad()
 
     // Translating and text input: the controls' actions and the text views' delegate calls.
     connectTextInputAndTranslating();
+    connectListeningAndSpeaking();
     connectSettingsAndTable();
 }
 
@@ -66,7 +67,7 @@ void KLViewController::setUpMainScene()
 {
     m_activeTextView = m_txtL1;
     const EditionTraits& edition = EditionTraits::current();
-    // The input-level meters of editions JW and PY come with the meter's own class; until then they stay absent.
+    makeVuMeter();
     if (edition.opensEditingOnTapOfSource && m_txtL1)
         new TapGestureRecognizer(m_txtL1, [this] { txtL1TapRecognized(); });
     if (edition.picksTargetLanguageAtFirstStart) {
@@ -160,25 +161,33 @@ void KLViewController::viewWillAppear(bool animated)
 
 void KLViewController::retranslateIfTextChanged()
 {
+    // Translate in the editing scene asked for a translation here, with this scene's look.
+    const bool asked = std::exchange(m_translateOnReturn, false);
+    if (textChangedInEditingScene() || asked)
+        Scheduler::after(0.2, this, [this] { translate(this); });
+}
+
+bool KLViewController::textChangedInEditingScene()
+{
     using Retranslate = EditionTraits::RetranslateOnReturn;
     const Retranslate rule = EditionTraits::current().retranslateOnReturn;
     const bool checks =
         rule == Retranslate::Always || (rule == Retranslate::AfterEditingSceneVisit && editingSceneVisited());
     if (!checks || !m_nodeManager)
-        return;
+        return false;
     const KLNode* node = m_nodeManager->node();
     if (!node)
-        return;
+        return false;
     // An absent text1 (a fresh pair) is no changed text: nothing to translate.
     const std::optional<QString> text1 = node->text1();
     if (!text1 || text1->isEmpty())
-        return;
+        return false;
     const QString shown = m_txtL1 ? m_txtL1->toPlainText() : QString();
     if (*text1 == shown)
-        return;
+        return false;
     if (m_txtL1)
         m_txtL1->setPlainText(*text1);
-    Scheduler::after(0.2, this, [this] { translate(this); });
+    return true;
 }
 
 void KLViewController::viewDidAppear(bool animated)

@@ -39,6 +39,20 @@ QString trimming(const QString& text, Predicate inSet)
 
 QString KLViewController::trimmingBlanksAndTabs(const QString& text) { return trimming(text, isBlankOrTab); }
 
+void KLViewController::sourceViewDidChange()
+{
+    if (sceneTag() != 1 || !EditionTraits::current().pairFollowsSourceView || !m_txtL1)
+        return;
+    KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
+    if (!node)
+        return;
+    // The pair holds the text as translate would send it, so blanks at the ends are no new text.
+    const QString source = trimmingBlanksAndTabs(m_txtL1->toPlainText());
+    if (node->text1().value_or(QString()) != source)
+        node->setText1(source);
+    refreshTranslateButton();
+}
+
 void KLViewController::cleanTextInput()
 {
     if (!m_txtL1)
@@ -184,7 +198,9 @@ void KLViewController::dismissKeyboard(QObject*)
         if (node && m_txtL1)
             node->setText1(m_txtL1->toPlainText());
     }
-    if (sceneTag() == 2 && edition.dismissingKeyboardStoresTranslation && node && m_txtL2)
+    // Only a translation the user edited here replaces the pair's, which a reply may have renewed meanwhile.
+    if (sceneTag() == 2 && edition.dismissingKeyboardStoresTranslation && node && m_txtL2
+        && m_txtL2->toPlainText() != m_shownText2)
         node->setText2(m_txtL2->toPlainText());
 }
 

@@ -1,8 +1,10 @@
 // Translating on the screen: the request, its answer into the current pair, a fresh pair, the target-language
 // observation of the editing scene, the end of the editing scene, and showing the active side.
+#include "config/Settings.h"
 #include "ui/KLViewController.h"
 
 #include "config/EditionTraits.h"
+#include "config/KLConfigurator.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
@@ -18,6 +20,7 @@
 
 #include <QAbstractItemModel>
 #include <QPalette>
+#include <utility>
 
 namespace {
 // A widget's frame in the coordinates of `target`; an empty rectangle for an absent widget.
@@ -49,6 +52,10 @@ void setEnabled(QWidget* widget, bool enabled)
 void KLViewController::translate(QObject* sender)
 {
     const EditionTraits& edition = EditionTraits::current();
+    if (sceneTag() == 2 && edition.editingSceneTranslatesThroughMainScene) {
+        translateThroughMainScene();
+        return;
+    }
     if (edition.dismissesTextActionsOnTranslate && m_textActionsPopover)
         m_textActionsPopover->dismiss();
     if (edition.playsButtonSoundOnTranslate)
@@ -62,6 +69,15 @@ void KLViewController::translate(QObject* sender)
         switchToL2();
         return;
     }
+    // One request at a time: a press for the text already on its way sends nothing more; a newer text or
+    // language pair goes once the answer is in, to this screen.
+    if (m_translator->isTranslating()) {
+        if (!requestOutIsForThePair()) {
+            m_translateWhenAnswered = sender != nullptr;
+            m_translator->setDelegate(this);
+        }
+        return;
+    }
     if (m_noInternet) {
         alertWithMessage(QStringLiteral("NoInternetDetail"), QStringLiteral("Error"));
         return;
@@ -73,17 +89,22 @@ void KLViewController::translate(QObject* sender)
             alertWithMessage(QStringLiteral("EmptyTextMessage"), QStringLiteral("EmptyText"));
         return;
     }
+    // Without a key the service can only refuse: nothing is sent, and the user learns where the key goes.
+    if (!m_translator->hasKey()) {
+        alertWithMessage(missingKeyMessage(), QStringLiteral("Error"));
+        return;
+    }
 
     if (edition.translationDisplay == EditionTraits::TranslationDisplay::GenieExpand)
         startTranslationWithAnimation();
     m_translator->setDelegate(this);
     showNotificationWithMessage(QStringLiteral("Translating"));
-    m_textSentForTranslation = text1;
     KLLanguage* from = node->l1();
     KLLanguage* to = node->l2();
     if (edition.translatesAsConversation && node->activeLanguage() && node->activeLanguage() == node->l2())
         std::swap(from, to);
     m_translator->translate(text1, from, to);
+    refreshTranslateButton();
     if (edition.reportsUsageEvents) {
         sendTextSizeEvent();
         sendLanguagesEventForAction(QStringLiteral("L1-L2"));
@@ -92,28 +113,33 @@ void KLViewController::translate(QObject* sender)
 
 void KLViewController::translator(KLTranslator*, const std::optional<QString>& results)
 {
+    takeTranslation(results);
+    translateIfAskedWhileWaiting();
+}
+
+void KLViewController::takeTranslation(const std::optional<QString>& results)
+{
     dismissNotification();
     const EditionTraits& edition = EditionTraits::current();
     const bool genie = edition.translationDisplay == EditionTraits::TranslationDisplay::GenieExpand;
     KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
 
-    // A reply for a source text the user has changed since it was sent is not that text's translation.
-    if (!edition.translatesAsConversation && m_txtL1 && m_textSentForTranslation
-        && m_txtL1->toPlainText() != *m_textSentForTranslation) {
-        qCInfo(lcUi) << "a translation arrived for a source text that has changed since; it is not stored";
-        if (genie && m_txtL1) {
+    // A reply for a source text or languages the user has changed since it was sent is not their translation.
+    if (!edition.translatesAsConversation && !requestOutIsForThePair()) {
+        qCInfo(lcUi) << "a translation arrived for a source the user has changed since; it is not stored";
+        if (genie && m_txtL1 && m_txtL1->isHidden()) {
             Animations::setAlpha(m_txtL1, 0.0);
             m_txtL1->show();
             showWithAnimation(m_txtL1, 0.8);
         }
+        refreshTranslateButton();
         return;
     }
 
     if (!edition.translatesAsConversation && m_nodeManager)
         m_nodeManager->updateNodeWithText1(textOf(m_txtL1), results);
 
-    if (edition.speaksTranslationWhenAutomaticSpeakingIsOn
-        && UserDefaults::standard().boolForKey(QStringLiteral("shouldSpeakAutomatically"))) {
+    if (edition.speaksTranslationWhenAutomaticSpeakingIsOn && Settings::get(Settings::shouldSpeakAutomatically)) {
         node = m_nodeManager ? m_nodeManager->node() : nullptr;
         if (m_synthesizer && node)
             m_synthesizer->speakText(node->text2().value_or(QString()), node->l2());
@@ -153,6 +179,54 @@ void KLViewController::translator(KLTranslator*, const GoogleTranslateAPIError& 
         m_txtL1->show();
         showWithAnimation(m_txtL1, 0.8);
     }
+    refreshTranslateButton();
+    translateIfAskedWhileWaiting();
+}
+
+bool KLViewController::requestOutIsForThePair() const
+{
+    const KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
+    const std::optional<KLTranslator::Request>& request = m_translator ? m_translator->lastRequest() : std::nullopt;
+    if (!node || !request)
+        return false;
+    const QString source = m_txtL1 ? trimmingBlanksAndTabs(m_txtL1->toPlainText()) : node->text1().value_or(QString());
+    return request->text == source && request->from == node->l1() && request->to == node->l2();
+}
+
+bool KLViewController::hasNewSourceToTranslate() const
+{
+    if (!(m_translator && m_translator->canPerformTranslation()))
+        return false;
+    return !(m_translator->isTranslating() && requestOutIsForThePair());
+}
+
+void KLViewController::refreshTranslateButton()
+{
+    if (EditionTraits::current().enablesTranslateOnlyForChangedText && m_btnTranslate)
+        m_btnTranslate->setEnabled(hasNewSourceToTranslate());
+}
+
+void KLViewController::translateIfAskedWhileWaiting()
+{
+    const std::optional<bool> asked = std::exchange(m_translateWhenAnswered, std::nullopt);
+    if (asked)
+        translate(*asked ? this : nullptr);
+}
+
+void KLViewController::translateThroughMainScene()
+{
+    if (auto* main = qobject_cast<KLViewController*>(presentingViewController()))
+        main->m_translateOnReturn = true;
+    // The edit is kept as Done keeps it.
+    QObject keep;
+    Outlets::setTag(&keep, 1);
+    done(&keep);
+}
+
+QString KLViewController::missingKeyMessage() const
+{
+    const KLConfigurator* configurator = m_configurator ? m_configurator : KLConfigurator::sharedInstance();
+    return configurator->localize(QStringLiteral("NoTranslationKeyDetail")).arg(UserDefaults::standard().filePath());
 }
 
 void KLViewController::prepareForNewNode(QObject*)
@@ -179,39 +253,62 @@ void KLViewController::observeValueForKeyPath(const QString& keyPath, const QVar
     translate(nullptr);
 }
 
+std::optional<QString> KLViewController::editedTextOr(const QTextEdit* view, const QString& shown,
+                                                      const std::optional<QString>& pairText)
+{
+    if (view && view->toPlainText() != shown)
+        return view->toPlainText();
+    return pairText;
+}
+
 void KLViewController::done(QObject* sender)
 {
     const int senderTag = Outlets::tag(sender);
     const EditionTraits& edition = EditionTraits::current();
+    // Done stores what the user edited here; a side left alone keeps the pair's text, which a reply may have
+    // renewed while this scene was open.
+    KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
+    const std::optional<QString> pairText1 = node ? node->text1() : std::nullopt;
+    const std::optional<QString> pairText2 = node ? node->text2() : std::nullopt;
+    const auto edited1 = [&] { return editedTextOr(m_txtL1, m_shownText1, pairText1); };
+    const auto edited2 = [&] { return editedTextOr(m_txtL2, m_shownText2, pairText2); };
+    const auto trimmed = [](const std::optional<QString>& text) {
+        return text ? std::optional<QString>(trimmingBlanksAndTabs(*text)) : text;
+    };
     using Keeps = EditionTraits::EditingDoneKeeps;
     switch (edition.editingDoneKeeps) {
     case Keeps::BothTextsThenNewPair:
         if (m_nodeManager) {
-            m_nodeManager->updateNodeWithText1(textOf(m_txtL1), textOf(m_txtL2));
+            m_nodeManager->updateNodeWithText1(edited1(), edited2());
             m_nodeManager->setShouldCreateNewNode(true);
         }
         break;
     case Keeps::Translation:
-        if (m_nodeManager && m_nodeManager->node())
-            m_nodeManager->updateNodeWithText1(m_nodeManager->node()->text1(), textOf(m_txtL2));
+        if (m_nodeManager && node)
+            m_nodeManager->updateNodeWithText1(pairText1, edited2());
         switchToL1();
         break;
-    case Keeps::BothTextsOnDone:
+    case Keeps::BothTextsOnDone: {
         if (senderTag != 1)
             break;
+        const std::optional<QString> text1 = edited1();
+        const std::optional<QString> text2 = edited2();
         if (m_txtL1)
             m_txtL1->setPlainText(trimmingBlanksAndTabs(m_txtL1->toPlainText()));
         if (m_nodeManager)
-            m_nodeManager->updateNodeWithText1(textOf(m_txtL1), textOf(m_txtL2));
+            m_nodeManager->updateNodeWithText1(trimmed(text1), text2);
         break;
-    case Keeps::SourceOnDone:
+    }
+    case Keeps::SourceOnDone: {
         if (senderTag != 1)
             break;
+        const std::optional<QString> text1 = edited1();
         if (m_txtL1)
             m_txtL1->setPlainText(trimmingBlanksAndTabs(m_txtL1->toPlainText()));
-        if (m_nodeManager && m_nodeManager->node())
-            m_nodeManager->updateNodeWithText1(textOf(m_txtL1), m_nodeManager->node()->text2());
+        if (m_nodeManager && node)
+            m_nodeManager->updateNodeWithText1(trimmed(text1), pairText2);
         break;
+    }
     case Keeps::Nothing:
         break;
     }
@@ -258,9 +355,24 @@ void KLViewController::startTranslationWithAnimation()
             copy->hide();
             copy->deleteLater();
         }
-        if (self)
-            self->m_movableTextView = nullptr;
+        if (!self)
+            return;
+        self->m_movableTextView = nullptr;
+        // A slow answer: the source and the translation shown before come back until it is in.
+        if (self->m_translator && self->m_translator->isTranslating())
+            self->showTextsWhileWaiting();
     });
+}
+
+void KLViewController::showTextsWhileWaiting()
+{
+    for (QTextEdit* text : {m_txtL1.data(), m_txtL2.data()}) {
+        if (!text || !text->isHidden())
+            continue;
+        Animations::setAlpha(text, 0.0);
+        text->show();
+        showWithAnimation(text, 0.4);
+    }
 }
 
 void KLViewController::endTranslationWithAnimation()

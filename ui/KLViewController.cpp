@@ -80,8 +80,11 @@ void KLViewController::awakeFromNib()
     CONNECT(QWidget, viewHeader);
     CONNECT(QWidget, viewHelper);
 #undef CONNECT
-    // The text views hide while a translation animates over them: their panels keep their shape meanwhile.
+    // The main scene's text views hide while a translation animates over them: their panels keep their shape
+    // meanwhile. In the editing scene the side shown takes the whole scene.
     for (QTextEdit* text : {m_txtL1.data(), m_txtL2.data()}) {
+        if (sceneTag() != 1)
+            break;
         if (!text)
             continue;
         QSizePolicy policy = text->sizePolicy();

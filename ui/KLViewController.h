@@ -12,6 +12,7 @@
 #include "services/KLRecognizer.h"
 #include "services/KLSynthesizer.h"
 #include "services/KLTranslator.h"
+#include "ui/KLVuMeter.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -45,6 +46,7 @@ class KLViewController : public ViewController,
                          public KLRecognizerDelegate,
                          public KLTranslatorDelegate,
                          public KLSynthesizerDelegate,
+                         public KLVuMeterDelegate,
                          public SettingsScreenDelegate {
     Q_OBJECT
 public:
@@ -142,6 +144,13 @@ public:
     void touchesBegan();
     void segueToEditingView(QObject* sender);
 
+    // ---- listening: the listen, stop and cancel buttons, the recognizer's reports, the level meter
+    void listen(QObject* sender);
+    void stopListening(QObject* sender);
+    void cancelListening(QObject* sender);
+    void banUserInteractionWhenRecording();
+    void allowUserInteractionAfterRecording();
+
     // ---- settings screen (KLViewController+Settings.cpp)
     void prepareSettings(StoryboardSegue& segue);
     void popoverControllerDidDismissPopover(Popover* popover);
@@ -161,9 +170,22 @@ public:
     static QString textSizeLabel(const QString& text);
 
     // KLRecognizerDelegate
+    void recognizerDidBeginRecording(KLRecognizer* recognizer) override;
+    void recognizerDidFinishRecording(KLRecognizer* recognizer) override;
     void recognizer(KLRecognizer* recognizer, const std::optional<QString>& results) override;
     void recognizer(KLRecognizer* recognizer, const SpeechError& error,
                     const std::optional<QString>& suggestion) override;
+    // KLVuMeterDelegate
+    float audioLevelForVuMeter() override;
+
+    // ---- speaking: the speak button and the synthesizer's reports
+    void speak(QObject* sender);
+    void speechSynthesizerDidStartSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                  const SpeechUtterance& utterance) override;
+    void speechSynthesizerDidCancelSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                   const SpeechUtterance& utterance) override;
+    void speechSynthesizerDidFinishSpeechUtterance(SpeechSynthesizer* synthesizer,
+                                                   const SpeechUtterance& utterance) override;
     // KLTranslatorDelegate
     void translator(KLTranslator* translator, const std::optional<QString>& results) override;
     void translator(KLTranslator* translator, const GoogleTranslateAPIError& error) override;
@@ -187,8 +209,8 @@ public:
     void setNoInternet(bool value) { m_noInternet = value; }
     Reachability* internetReachable() const { return m_internetReachable.get(); }
     SoundPlayer* player() const { return m_player.get(); }
-    QObject* vuMeter() const { return m_vuMeter; }
-    void setVuMeter(QObject* value) { m_vuMeter = value; }
+    KLVuMeter* vuMeter() const { return m_vuMeter; }
+    void setVuMeter(KLVuMeter* value) { m_vuMeter = value; }
     QList<QLabel*> volumeUnits() const;
     QColor color() const { return m_color; }
     void setColor(const QColor& value) { m_color = value; }
@@ -260,6 +282,8 @@ private:
     // Runs an invokable operation of another concern by name; one this build lacks does nothing (false).
     bool invokeNamed(const char* name, const QVariantList& arguments = {}, QVariant* result = nullptr);
     void retranslateIfTextChanged();
+    // Shows the pair's text1 when the editing scene changed it; answers whether it did.
+    bool textChangedInEditingScene();
     void observeNotifications();
     void stopObservingNotifications();
     KLLanguage* sideLanguage() const;
@@ -275,7 +299,7 @@ private:
     bool m_noInternet = false;
     std::unique_ptr<Reachability> m_internetReachable;
     std::unique_ptr<SoundPlayer> m_player;
-    QPointer<QObject> m_vuMeter;
+    QPointer<KLVuMeter> m_vuMeter; // owned: a child of this screen
     QList<QPointer<QLabel>> m_volumeUnits;
     QColor m_color;
     QPointer<ViewController> m_appSettingsViewController;
@@ -290,11 +314,36 @@ private:
     void connectTextInputAndTranslating();
     void prepareEditingScene(StoryboardSegue& segue, QObject* sender);
     void endEditing();
-    std::optional<QString> m_textSentForTranslation;
+    // ---- one request at a time, kept edits, the way back from the editing scene
+    void takeTranslation(const std::optional<QString>& results);
+    // Whether the request out (or the last one) asked for the source shown and the pair's languages.
+    bool requestOutIsForThePair() const;
+    // The translator's flag, unless the request out already carries this source.
+    bool hasNewSourceToTranslate() const;
+    void refreshTranslateButton();
+    void translateIfAskedWhileWaiting();
+    void translateThroughMainScene();
+    void showTextsWhileWaiting();
+    QString missingKeyMessage() const;
+    void sourceViewDidChange();
+    // The text the user left in a view: the view's own once it differs from what the screen last showed
+    // there, else the pair's (which may be newer than the view, a reply that landed meanwhile).
+    static std::optional<QString> editedTextOr(const QTextEdit* view, const QString& shown,
+                                               const std::optional<QString>& pairText);
+    std::optional<bool> m_translateWhenAnswered; // asked while waiting: whether a sender asked
+    bool m_translateOnReturn = false;            // the editing scene asked for a translation on its way out
+    QString m_shownText1;                        // what updateUIFromNode last put into the views
+    QString m_shownText2;
     QPointer<QTextEdit> m_userEditedTextView; // the view a user's key or input-method event is changing now
     QPointer<QTextEdit> m_shortenedTextView;  // the view the keyboard rule has shortened, until it is restored
     QPointer<QObject> m_keyboardAnimation;
     bool m_observesLinguist = false;
+    // ---- listening and speaking
+    void connectListeningAndSpeaking();
+    void makeVuMeter();
+    void setRecordingImages(const QString& name, const QString& smallName);
+    void fadeListeningControls(bool in);
+    void endOfDictation();
 };
 
 #undef KL_OUTLET

@@ -84,7 +84,8 @@ bool RatingPrompt::isDue() const
 
 void RatingPrompt::promptIfDue(bool canPrompt)
 {
-    if (!canPrompt || m_showing || !isDue())
+    // Without the app's id the store link leads nowhere: there is nothing to ask for.
+    if (!canPrompt || m_showing || !hasStoreLink() || !isDue())
         return;
     if (m_presenter)
         m_presenter();
@@ -100,8 +101,12 @@ QUrl RatingPrompt::storeReviewUrl() const
     return QUrl(QStringLiteral("https://%1/apps/%2").arg(host, m_appStoreID));
 }
 
+bool RatingPrompt::hasStoreLink() const { return !m_appStoreID.trimmed().isEmpty(); }
+
 void RatingPrompt::rate()
 {
+    if (!hasStoreLink())
+        return;
     UserDefaults::standard().setBool(kRated, true);
     QDesktopServices::openUrl(storeReviewUrl());
 }

@@ -29,6 +29,8 @@ public:
     qint64 uses() const;
     qint64 significantEvents() const;
     QString appStoreID() const { return m_appStoreID; }
+    // Whether an app id is set, so that "Rate" has a store page to open; without one the prompt never shows.
+    bool hasStoreLink() const;
     QUrl storeReviewUrl() const;
 
     // Shows the prompt; tests replace it to see when it would appear.

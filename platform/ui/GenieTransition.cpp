@@ -1,5 +1,7 @@
 #include "platform/ui/GenieTransition.h"
 
+#include "platform/ui/ScreenStack.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
@@ -90,6 +92,16 @@ private:
     double m_progress = 0.0;
 };
 
+// The root view of the scene that shows `view`: the child of the screen stack that holds it, else the window.
+QWidget* sceneOf(QWidget* view)
+{
+    QWidget* scene = view;
+    while (!scene->isWindow() && scene->parentWidget() && !qobject_cast<ScreenStack*>(scene->parentWidget()))
+        scene = scene->parentWidget();
+    // A scene's own root view hides while it is drawn: its window draws it.
+    return scene == view ? view->window() : scene;
+}
+
 struct Running {
     QPointer<QVariantAnimation> animation;
     QPointer<QWidget> overlay;
@@ -125,8 +137,9 @@ void run(QWidget* view, double seconds, const QRect& rect, int edge, bool shrink
     QWidget* parent = view->parentWidget();
     GenieOverlay* overlay = nullptr;
     if (parent && !view->size().isEmpty()) {
-        // Drawn over the whole window, so the view can travel out of its own container.
-        QWidget* host = view->window();
+        // Drawn over the whole scene, so the view can travel out of its own container, but never over a scene
+        // presented on top of it.
+        QWidget* host = sceneOf(view);
         const QPoint offset = parent->mapTo(host, QPoint(0, 0));
         const QPixmap snapshot = view->grab();
         overlay = new GenieOverlay(host, snapshot, view->geometry().translated(offset), rect.translated(offset),

@@ -1,6 +1,7 @@
 #include "platform/ui/NoticeBar.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPropertyAnimation>
 #include <memory>
 
@@ -78,6 +79,8 @@ QLabel* NoticeBar::ensureBar()
         delete m_bar.data();
     }
     if (!m_bar) {
+        // The bar spans its window, also after the window is resized.
+        host->installEventFilter(this);
         m_bar = new QLabel(host);
         m_bar->setObjectName(QStringLiteral("NoticeBar"));
         m_bar->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -118,6 +121,13 @@ void NoticeBar::present(const QString& text, const NoticeStyle& style, double di
     in->setEasingCurve(style.entrance == NoticeStyle::Entrance::Bounce ? QEasingCurve::OutBounce
                                                                        : QEasingCurve::OutCubic);
     in->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool NoticeBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && m_bar && watched == m_bar->parentWidget())
+        m_bar->resize(static_cast<QWidget*>(watched)->width(), kBarHeight);
+    return QObject::eventFilter(watched, event);
 }
 
 void NoticeBar::dismiss()

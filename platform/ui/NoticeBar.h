@@ -46,6 +46,9 @@ public:
     NoticeStyle currentStyle() const { return m_current; }
     QLabel* barWidget() const { return m_bar; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     NoticeBar();
     void present(const QString& text, const NoticeStyle& style, double dismissAfterSeconds);

@@ -25,6 +25,8 @@ void ScreenStack::setRootViewController(ViewController* controller)
         return;
     m_screens.emplace_back(controller);
     QWidget* view = controller->view();
+    // The first scene's minimum size is the window's: below it the scene's controls would overlap.
+    setMinimumSize(view->minimumSize());
     view->setParent(this);
     view->setGeometry(rect());
     view->show();

@@ -1,6 +1,5 @@
 #include "platform/ui/Storyboard.h"
 
-#include "config/KLConfigurator.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
@@ -45,12 +44,11 @@ public:
 
 Storyboard::Storyboard(const QString& name, QObject* parent) : QObject(parent), m_name(name) {}
 
-Storyboard* Storyboard::main()
+Storyboard* Storyboard::main(const QString& name)
 {
     auto& storyboard = mainInstance();
     if (!storyboard)
-        storyboard =
-            std::make_unique<Storyboard>(KLConfigurator::sharedInstance()->valueForKey(QStringLiteral("ShortAppID")));
+        storyboard = std::make_unique<Storyboard>(name);
     return storyboard.get();
 }
 

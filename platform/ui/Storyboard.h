@@ -21,8 +21,8 @@ public:
     using Factory = std::function<ViewController*()>;
 
     explicit Storyboard(const QString& name, QObject* parent = nullptr);
-    // The storyboard that the configuration value ShortAppID names; lives for the process.
-    static Storyboard* main();
+    // The process's main storyboard, made with the given name at the first call; lives for the process.
+    static Storyboard* main(const QString& name);
     static void resetForTesting();
 
     static void registerViewControllerClass(const QString& className, Factory factory);

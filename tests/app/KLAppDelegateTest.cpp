@@ -57,6 +57,7 @@ TEST_F(KLAppDelegateTest, LaunchSetsUpTheRatingPromptAndTheQXTracker)
 
 TEST_F(KLAppDelegateTest, RatingPromptIsDueAfterFiveSignificantEventsAndRemindsAfterADay)
 {
+    useEdition(QStringLiteral("DM"), QString());
     int prompts = 0;
     RatingPrompt::shared().setPresenter([&] { ++prompts; });
     KLAppDelegate delegate;
@@ -73,6 +74,29 @@ TEST_F(KLAppDelegateTest, RatingPromptIsDueAfterFiveSignificantEventsAndRemindsA
     RatingPrompt::shared().decline();
     RatingPrompt::shared().userDidSignificantEvent(true);
     EXPECT_EQ(prompts, 1);
+}
+
+// The shipped configuration has no AppID: a prompt whose "Rate" would open no store page never shows.
+TEST_F(KLAppDelegateTest, WithoutAnAppIdThereIsNoRatingPrompt)
+{
+    for (const char* id : {"", "  "}) {
+        QVariantMap config =
+            PropertyList::readFile(TestEnvironment::sourceResources() + QStringLiteral("/Dragoman.plist"))
+                .value->toMap();
+        config[QStringLiteral("AppID")] = QString::fromLatin1(id);
+        useBundle(makeBundle({{QStringLiteral("Dragoman.plist"), PropertyList::toXml(config)}}));
+        int prompts = 0;
+        RatingPrompt::shared().setPresenter([&] { ++prompts; });
+        KLAppDelegate delegate;
+        delegate.didFinishLaunching();
+        RatingPrompt::shared().setDebug(true); // due whatever the counters say
+        for (int i = 0; i < 6; ++i)
+            RatingPrompt::shared().userDidSignificantEvent(true);
+        delegate.applicationWillEnterForeground();
+        EXPECT_EQ(prompts, 0) << "'" << id << "'";
+        EXPECT_FALSE(RatingPrompt::shared().hasStoreLink());
+        resetSingletons();
+    }
 }
 
 TEST_F(KLAppDelegateTest, EveryActivationReportsOnceWithTheInformationFilesId)

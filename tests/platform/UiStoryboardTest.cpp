@@ -4,6 +4,7 @@
 #include "platform/ui/Outlets.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Storyboard.h"
+#include "ui/ScreenClasses.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -182,7 +183,7 @@ TEST_F(UiStoryboardTest, TheShippedStoryboardLoadsEveryScenePerIdiomWithItsOutle
     for (const Device::Idiom idiom : {Device::Idiom::Phone, Device::Idiom::Pad}) {
         Device::setIdiom(idiom);
         Storyboard::resetForTesting();
-        Storyboard* storyboard = Storyboard::main();
+        Storyboard* storyboard = mainStoryboard();
         EXPECT_EQ(storyboard->name(), QStringLiteral("Dragoman"));
         EXPECT_EQ(storyboard->sceneFile(QStringLiteral("Main")).endsWith(QLatin1String("~pad.ui")),
                   idiom == Device::Idiom::Pad);

@@ -6,6 +6,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/Outlets.h"
 #include "platform/ui/ScreenStack.h"
+#include "ui/ScreenClasses.h"
 
 #include <QTest>
 
@@ -65,7 +66,7 @@ TEST_F(SetUpTest, EditingSceneOfDMFollowsTheHandedOverTextView)
     for (const int handed : {1, 2}) {
         SCOPED_TRACE(handed);
         auto* screen = dynamic_cast<RecordingScreen*>(
-            Storyboard::main()->instantiateViewControllerWithIdentifier(QStringLiteral("Second")));
+            mainStoryboard()->instantiateViewControllerWithIdentifier(QStringLiteral("Second")));
         ASSERT_TRUE(screen);
         m_windows.emplace_back(screen->view());
         QTextEdit fromMain;

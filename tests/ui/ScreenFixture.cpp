@@ -9,6 +9,7 @@
 #include "platform/ui/Outlets.h"
 #include "platform/ui/ScreenStack.h"
 #include "platform/ui/Storyboard.h"
+#include "ui/ScreenClasses.h"
 
 #include <QApplication>
 #include <QFile>
@@ -68,7 +69,7 @@ void ScreenTest::useEdition(const QString& edition, std::map<QString, QByteArray
 
 RecordingScreen* ScreenTest::load(const QString& scene)
 {
-    auto* screen = dynamic_cast<RecordingScreen*>(Storyboard::main()->instantiateViewControllerWithIdentifier(scene));
+    auto* screen = dynamic_cast<RecordingScreen*>(mainStoryboard()->instantiateViewControllerWithIdentifier(scene));
     if (!screen)
         return nullptr;
     m_windows.emplace_back(screen->view());
@@ -78,7 +79,7 @@ RecordingScreen* ScreenTest::load(const QString& scene)
 
 ViewController* ScreenTest::showInitialScene()
 {
-    ViewController* screen = Storyboard::main()->instantiateInitialViewController();
+    ViewController* screen = mainStoryboard()->instantiateInitialViewController();
     if (!screen)
         return nullptr;
     auto* stack = new ScreenStack();

@@ -102,13 +102,14 @@ TEST_F(TranslatingTest, TypingReachesThePairAsTheEditionWants)
     EXPECT_EQ(pair()->text2(), QStringLiteral("Hola"));
     m_windows.clear();
 
-    // DM: typing leaves the pair alone until the text is trimmed into it.
+    // DM: the pair follows the source as translate would send it, blanks at the ends trimmed.
     useEditionWithService(QStringLiteral("DM"));
     screen = showMainScreen();
-    QTest::keyClicks(screen->txtL1(), QStringLiteral("Hi"));
-    EXPECT_EQ(pair()->text1(), QString());
+    QTest::keyClicks(screen->txtL1(), QStringLiteral("Hi "));
+    EXPECT_EQ(pair()->text1(), QStringLiteral("Hi"));
     QTest::keyClick(screen->txtL1(), Qt::Key_Return);
-    EXPECT_EQ(screen->txtL1()->toPlainText(), QStringLiteral("Hi\n"));
+    EXPECT_EQ(screen->txtL1()->toPlainText(), QStringLiteral("Hi \n"));
+    EXPECT_EQ(pair()->text1(), QStringLiteral("Hi \n"));
     m_windows.clear();
 
     // QX: deleting the whole source text starts a fresh pair; the screen emptying it does not.

@@ -57,6 +57,7 @@ void TranslatingTest::useEditionWithService(const QString& edition)
     useEdition(edition);
     UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPIBaseURL"), service->baseUrl().toString());
     UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPITimeout"), 5);
+    UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPIKey"), QStringLiteral("test-key"));
 }
 
 KLViewController* TranslatingTest::showMainScreen()

@@ -1,0 +1,163 @@
+// Each idiom's scenes from their minimum window size up to a full screen: no control overlaps another, no
+// caption is cut, the language names keep their size while there is room, the notice bar spans the window.
+#include "ScreenFixture.h"
+
+#include "model/KLNode.h"
+#include "model/KLNodeManager.h"
+#include "platform/Device.h"
+#include "platform/ui/NoticeBar.h"
+#include "platform/ui/ScreenStack.h"
+#include "platform/ui/Storyboard.h"
+#include "ui/ScreenClasses.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTextEdit>
+
+namespace {
+
+// The controls a user sees and touches: buttons, captioned labels and text views, shown and not see-through.
+QList<QWidget*> visibleControls(QWidget* scene)
+{
+    QList<QWidget*> controls;
+    for (QWidget* widget : scene->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(scene) || widget->testAttribute(Qt::WA_TransparentForMouseEvents))
+            continue;
+        const auto* label = qobject_cast<QLabel*>(widget);
+        if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QTextEdit*>(widget)
+            || (label && !label->text().isEmpty()))
+            controls << widget;
+    }
+    return controls;
+}
+
+QRect frameInScene(QWidget* scene, QWidget* widget)
+{
+    return QRect(widget->mapTo(scene, QPoint(0, 0)), widget->size());
+}
+
+// Whether the caption fits its control as drawn: text, and an icon beside it.
+bool captionFits(QWidget* widget, QString* why)
+{
+    QString text;
+    int icon = 0;
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        text = button->text();
+        if (!button->icon().isNull() && !text.isEmpty())
+            icon = button->iconSize().width() + 4;
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        text = label->text();
+    }
+    if (text.isEmpty())
+        return true;
+    const int needed = QFontMetrics(widget->font()).horizontalAdvance(text) + icon;
+    const int room = widget->contentsRect().width();
+    if (needed <= room)
+        return true;
+    *why = QStringLiteral("%1 needs %2 px, has %3").arg(widget->objectName()).arg(needed).arg(room);
+    return false;
+}
+
+class WindowSizesTest : public ScreenTest {
+protected:
+    // The scene in a stack of the given size; the stack is kept until the test ends.
+    ScreenStack* showScene(ViewController* screen, const QSize& size)
+    {
+        auto* stack = new ScreenStack();
+        stack->setRootViewController(screen);
+        stack->resize(size.expandedTo(stack->minimumSize()));
+        m_windows.emplace_back(stack);
+        stack->show();
+        QTest::qWait(60);
+        return stack;
+    }
+
+    void expectLaidOut(ViewController* screen, const char* what)
+    {
+        QWidget* scene = screen->view();
+        SCOPED_TRACE(QStringLiteral("%1 at %2x%3")
+                         .arg(QLatin1String(what))
+                         .arg(scene->width())
+                         .arg(scene->height())
+                         .toStdString());
+        const QList<QWidget*> controls = visibleControls(scene);
+        ASSERT_FALSE(controls.isEmpty());
+        for (QWidget* control : controls) {
+            const QRect frame = frameInScene(scene, control);
+            EXPECT_TRUE(scene->rect().contains(frame)) << control->objectName().toStdString() << " leaves the scene";
+            EXPECT_GE(frame.width(), 16) << control->objectName().toStdString();
+            EXPECT_GE(frame.height(), 16) << control->objectName().toStdString();
+            QString why;
+            EXPECT_TRUE(captionFits(control, &why)) << why.toStdString();
+            for (QWidget* other : controls) {
+                if (other == control || control->isAncestorOf(other) || other->isAncestorOf(control))
+                    continue;
+                EXPECT_FALSE(frame.intersects(frameInScene(scene, other)))
+                    << control->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
+            }
+        }
+    }
+};
+
+TEST_F(WindowSizesTest, EveryIdiomHoldsFromItsMinimumSizeToAFullScreen)
+{
+    for (const Device::Idiom idiom : {Device::Idiom::Phone, Device::Idiom::Pad}) {
+        const char* name = idiom == Device::Idiom::Phone ? "phone" : "pad";
+        SCOPED_TRACE(name);
+        useEdition(QStringLiteral("DM"));
+        Device::setIdiom(idiom);
+        // The longest names of the catalogue on both sides.
+        setPair(QStringLiteral("zh_TW"), QStringLiteral("cn_MA"), QStringLiteral("A source text"),
+                QStringLiteral("A translation"));
+        for (const QSize& size : {QSize(0, 0), QSize(1920, 1080)}) {
+            ViewController* main = mainStoryboard()->instantiateInitialViewController();
+            ASSERT_TRUE(main);
+            ScreenStack* stack = showScene(main, size);
+            const QSize minimum = stack->minimumSize();
+            EXPECT_GE(minimum.width(), 320);
+            EXPECT_GE(minimum.height(), 400);
+            expectLaidOut(main, name);
+
+            // The names keep their full size while their bar has room for them.
+            if (size.width() >= 1000)
+                for (const char* nameButton : {"btnL1Name", "btnL2Name"}) {
+                    auto* button = main->view()->findChild<QAbstractButton*>(QLatin1String(nameButton));
+                    ASSERT_TRUE(button);
+                    EXPECT_TRUE(button->styleSheet().isEmpty() || !button->styleSheet().contains("font-size"))
+                        << nameButton << " shrunk: " << button->styleSheet().toStdString();
+                }
+
+            // The editing scene over it, at the same size.
+            auto* button = main->view()->findChild<QAbstractButton*>(QStringLiteral("btnEditL1"));
+            ASSERT_TRUE(button);
+            button->click();
+            ViewController* editing = main->presentedViewController();
+            ASSERT_TRUE(editing);
+            QTest::qWait(400);
+            expectLaidOut(editing, name);
+            m_windows.clear();
+            QApplication::processEvents();
+        }
+    }
+}
+
+TEST_F(WindowSizesTest, TheNoticeBarFollowsAResize)
+{
+    useEdition(QStringLiteral("DM"));
+    auto* window = new QWidget();
+    window->resize(400, 600);
+    m_windows.emplace_back(window);
+    window->show();
+    NoticeBar::shared().setHost(window);
+    NoticeBar::shared().showNotice(QStringLiteral("Listening"));
+    QTest::qWait(50);
+    ASSERT_TRUE(NoticeBar::shared().barWidget());
+    EXPECT_EQ(NoticeBar::shared().barWidget()->width(), 400);
+    window->resize(900, 600);
+    QTest::qWait(50);
+    EXPECT_EQ(NoticeBar::shared().barWidget()->width(), 900);
+}
+
+}
