@@ -61,6 +61,7 @@ const std::array<Row, 9>& rows()
              .sheetChoosesActiveSide = true,
              .sheetInSideColour = true,
              .clearRule = T::ClearRule::SideOfMainScene,
+             .blanksSettingsSectionHeaders = true,
          }},
         {"QX",
          {
@@ -112,6 +113,7 @@ const std::array<Row, 9>& rows()
              .clearsNoticesFrom = T::NoticePlace::Labels,
              .fadesTranslateButtonsWhileListening = true,
              .textActionsOffer = T::TextActionsOffer::Bubble,
+             .settingsPopoverSize = {320, 340},
          }},
         {"JW",
          {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <span>
 
@@ -106,6 +107,7 @@ struct EditionTraits {
 
     // ---- services and start-up
     bool playsEarconsWithSoundEffectsOff = false;
+    // Sends usage events (swaps, rating, translations, languages chosen) to the analytics client.
     bool reportsUsageEvents = false;
 
     // ---- the screen: set-up and scenes
@@ -215,6 +217,11 @@ struct EditionTraits {
     bool sheetInSideColour = false;
     ClearRule clearRule = ClearRule::Immediately;
     bool hidesTextSizeButtonAtBound = false;
+    // ---- the settings screen
+    // The size of the settings popover on a pad.
+    QSize settingsPopoverSize{320, 568};
+    // Sections other than the styled one get a blank header view, so that no section title shows.
+    bool blanksSettingsSectionHeaders = false;
 
     bool flipsBetweenSides() const { return translationDisplay == TranslationDisplay::FlipBetweenSides; }
 

@@ -38,6 +38,7 @@ KLNode* NodeContext::insertNewNode()
     auto* node = new KLNode(this, this);
     node->m_seq = m_nextSeq++;
     m_inserted.push_back(node);
+    emit changed();
     return node;
 }
 
@@ -94,6 +95,7 @@ void NodeContext::nodeDidChange(KLNode* node, const QString& key)
         m_changed.insert(node);
     if (isOrderKey(key))
         addToListing(node);
+    emit changed();
 }
 
 KLNode* NodeContext::registeredNode(const NodeRecord& record)
@@ -327,5 +329,6 @@ bool NodeContext::save(QString* error)
     }
     m_inserted.clear();
     m_changed.clear();
+    emit changed();
     return true;
 }

@@ -42,6 +42,10 @@ public:
     // The listed pairs whose two texts are exactly these, in no particular order.
     std::optional<QList<KLNode*>> fetchTranslatedWithTexts(const QString& text1, const QString& text2, QString* error);
 
+signals:
+    // A pair was inserted, changed or saved: what a fetch answers may differ now.
+    void changed();
+
 private:
     friend class KLNode;
     // One listed pair: its place in the order, and its object once one exists.

@@ -62,6 +62,7 @@ void KLViewController::viewDidLoad()
     connectListeningAndSpeaking();
     connectSharingAndRating();
     connectLanguagesAndTextActions();
+    connectSettingsAndTable();
 }
 
 void KLViewController::setUpMainScene()
@@ -256,7 +257,8 @@ void KLViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
     // are built; any other segue gets no preparation.
     if (segue.identifier == QLatin1String("LanguageTable"))
         prepareLanguageTableSegue(segue, sender);
-    if (segue.identifier == QLatin1String("Settings")) {}
+    if (segue.identifier == QLatin1String("Settings"))
+        prepareSettings(segue);
     if (segue.identifier == QLatin1String("Second")) {
         prepareEditingScene(segue, sender);
     }

@@ -106,7 +106,10 @@ void KLViewController::translate(QObject* sender)
         std::swap(from, to);
     m_translator->translate(text1, from, to);
     refreshTranslateButton();
-    // Edition QX reports its usage events (text size, then "L1-L2") here once those events are built.
+    if (edition.reportsUsageEvents) {
+        sendTextSizeEvent();
+        sendLanguagesEventForAction(QStringLiteral("L1-L2"));
+    }
 }
 
 void KLViewController::translator(KLTranslator*, const std::optional<QString>& results)

@@ -7,6 +7,7 @@
 #include "platform/ui/KeyboardNotification.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/SettingsScreen.h"
 #include "platform/ui/ViewController.h"
 #include "services/KLRecognizer.h"
 #include "services/KLSynthesizer.h"
@@ -50,7 +51,8 @@ class KLViewController : public ViewController,
                          public KLTranslatorDelegate,
                          public KLSynthesizerDelegate,
                          public KLVuMeterDelegate,
-                         public KLLanguageTableViewControllerDelegate {
+                         public KLLanguageTableViewControllerDelegate,
+                         public SettingsScreenDelegate {
     Q_OBJECT
 public:
     enum class StatusBarStyle { Default, LightContent };
@@ -212,6 +214,24 @@ public:
     void print(QObject* sender);
     void changeTextSize(QObject* sender);
 
+    // ---- settings screen (KLViewController+Settings.cpp)
+    void prepareSettings(StoryboardSegue& segue);
+    void popoverControllerDidDismissPopover(Popover* popover);
+    // A tab bar's change of tab: leaving for another kind of screen forgets the editing scene's visit.
+    void tabBarController(QObject* tabBarController, QObject* selectedViewController);
+    void settingsViewControllerDidEnd(SettingsScreen* sender) override;
+    double settingsHeaderHeight(SettingsScreen* sender, QWidget* tableView, int section) override;
+    QWidget* settingsHeaderView(SettingsScreen* sender, QWidget* tableView, int section) override;
+    void settingsButtonTapped(SettingsScreen* sender, const QString& buttonKey) override;
+
+    // ---- usage events (KLViewController+Events.cpp)
+    void sendTextSizeEvent();
+    void sendLanguagesEventForAction(const QString& action);
+    // One event through the analytics client's default tracker; nothing without one.
+    static void sendUsageEvent(const QString& category, const QString& action, const QString& label);
+    // The length class of a text: "Short" up to 20 UTF-16 units, "Large" from 140, "Medium" between.
+    static QString textSizeLabel(const QString& text);
+
     // KLRecognizerDelegate
     void recognizerDidBeginRecording(KLRecognizer* recognizer) override;
     void recognizerDidFinishRecording(KLRecognizer* recognizer) override;
@@ -319,6 +339,11 @@ public:
 private:
     void setUpMainScene();
     void setUpEditingScene();
+    void connectSettingsAndTable();
+    void runSettingsButton(const QString& key);
+    void openConfiguredLink(const QString& link);
+    // Runs an invokable operation of another concern by name; one this build lacks does nothing (false).
+    bool invokeNamed(const char* name, const QVariantList& arguments = {}, QVariant* result = nullptr);
     void retranslateIfTextChanged();
     // Shows the pair's text1 when the editing scene changed it; answers whether it did.
     bool textChangedInEditingScene();

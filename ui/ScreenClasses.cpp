@@ -1,6 +1,7 @@
 #include "ui/ScreenClasses.h"
 
 #include "config/KLConfigurator.h"
+#include "platform/ui/SettingsScreen.h"
 #include "platform/ui/Storyboard.h"
 #include "ui/KLActionsViewController.h"
 #include "ui/KLLanguageTableViewController.h"
@@ -15,6 +16,7 @@ void registerScreenClasses()
     KLActionsViewController::registerClass();
     KLRatingViewController::registerClass();
     KLPromotionViewController::registerClass();
+    SettingsScreen::registerClass();
 }
 
 Storyboard* mainStoryboard()

@@ -26,7 +26,16 @@ Popover::Popover(ViewController* content, QWidget* anchor)
     layout->addWidget(view);
     view->show();
     resize(size + QSize(kRadius, kArrow + kRadius));
+    m_anchor = anchor;
     placeNear(anchor);
+}
+
+void Popover::setContentSize(const QSize& size)
+{
+    if (m_content && m_content->view())
+        m_content->view()->setFixedSize(size);
+    resize(size + QSize(kRadius, kArrow + kRadius));
+    placeNear(m_anchor);
 }
 
 Popover* Popover::present(ViewController* presenter, ViewController* content, QWidget* anchor)
@@ -34,11 +43,25 @@ Popover* Popover::present(ViewController* presenter, ViewController* content, QW
     if (!content || !content->view())
         return nullptr;
     Q_UNUSED(presenter);
-    auto* popover = new Popover(content, anchor);
-    content->beginAppearanceTransition(true, true);
-    popover->show();
-    content->endAppearanceTransition();
+    Popover* popover = make(content, anchor);
+    popover->presentMade();
     return popover;
+}
+
+Popover* Popover::make(ViewController* content, QWidget* anchor)
+{
+    if (!content || !content->view())
+        return nullptr;
+    return new Popover(content, anchor);
+}
+
+void Popover::presentMade()
+{
+    if (m_content)
+        m_content->beginAppearanceTransition(true, true);
+    show();
+    if (m_content)
+        m_content->endAppearanceTransition();
 }
 
 Popover* Popover::of(const QWidget* view)
@@ -49,7 +72,11 @@ Popover* Popover::of(const QWidget* view)
     return nullptr;
 }
 
-void Popover::dismiss() { close(); }
+void Popover::dismiss()
+{
+    m_dismissedByApp = true;
+    close();
+}
 
 void Popover::placeNear(QWidget* anchor)
 {
@@ -107,5 +134,7 @@ void Popover::hideEvent(QHideEvent* event)
         m_content->endAppearanceTransition();
     }
     emit dismissed();
+    if (!m_dismissedByApp)
+        emit dismissedByUser();
     deleteLater();
 }

@@ -2,6 +2,7 @@
 #include <QPointer>
 #include <QString>
 
+class Popover;
 class ViewController;
 
 // One transition between two scenes, handed to the source's prepareForSegue() before the destination shows.
@@ -13,4 +14,6 @@ struct StoryboardSegue {
     QString kind;
     // The scene the destination is made from.
     QString destinationScene;
+    // A popover segue on a pad: the popover that will show the destination (not shown yet while preparing).
+    QPointer<Popover> popoverController;
 };

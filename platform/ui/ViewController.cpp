@@ -79,13 +79,18 @@ ViewController* ViewController::performSegueWithIdentifier(const QString& identi
         return nullptr;
     segue.source = this;
     segue.destination = destination;
+    const bool popover = segue.kind == QLatin1String("popover") && Device::isPad();
+    if (popover) {
+        auto* anchor = qobject_cast<QWidget*>(sender);
+        segue.popoverController = Popover::make(destination, anchor ? anchor : m_view.data());
+    }
     prepareForSegue(segue, sender);
-    if (segue.kind == QLatin1String("popover") && Device::isPad()) {
+    if (popover) {
         // Presented like a modal screen, so that either side can dismiss it.
         m_presented = destination;
         destination->m_presenting = this;
-        auto* anchor = qobject_cast<QWidget*>(sender);
-        Popover::present(this, destination, anchor ? anchor : m_view.data());
+        if (segue.popoverController)
+            segue.popoverController->presentMade();
     } else {
         presentViewController(destination, true);
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QUrl>
 
 // Catches the links the app hands to the desktop (through QDesktopServices::setUrlHandler), in place of the
@@ -8,7 +9,14 @@
 class LinkCatcher : public QObject {
     Q_OBJECT
 public:
+    LinkCatcher() = default;
+    // Catches the given schemes for as long as it lives.
+    explicit LinkCatcher(const QStringList& schemes);
+    ~LinkCatcher() override;
     QList<QUrl> links;
 public slots:
     void openUrl(const QUrl& url);
+
+private:
+    QStringList m_schemes;
 };

@@ -5,6 +5,16 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+// The sanitizers' settings travel with the binary: a list-valued ENVIRONMENT given to the test discovery reaches
+// the tests only in part, so the suppressions of other libraries' own leaks (tests/lsan.supp) would be lost.
+// Options from the environment still come on top of these.
+extern "C" {
+const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=1"; }
+const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+// Keep in step with tests/lsan.supp.
+const char* __lsan_default_suppressions() { return "leak:libpulse.so\n"; }
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM",

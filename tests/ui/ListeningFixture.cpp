@@ -90,6 +90,7 @@ void ListeningTest::useEditionWithSpeech(const QString& edition, double speed, s
     UserDefaults& defaults = UserDefaults::standard();
     defaults.setObject(QStringLiteral("GoogleTranslateAPIBaseURL"), service->baseUrl().toString());
     defaults.setObject(QStringLiteral("GoogleTranslateAPITimeout"), 5);
+    // Translation asks for a key first; any key does for the loopback service.
     defaults.setObject(QStringLiteral("GoogleTranslateAPIKey"), QStringLiteral("test-key"));
     defaults.setObject(QStringLiteral("SpeechServiceBaseURL"), recognition->baseUrl().toString());
     defaults.setObject(QStringLiteral("SpeechKitID"), QStringLiteral("dragoman-tests"));

@@ -1,0 +1,110 @@
+#include "ScreenFixture.h"
+
+#include "model/KLLinguist.h"
+#include "model/KLNode.h"
+#include "model/KLNodeManager.h"
+#include "platform/ui/ChatBubbleDelegate.h"
+#include "ui/ConversationTableModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListView>
+#include <QTest>
+
+namespace {
+
+class ConversationTableTest : public ScreenTest {
+protected:
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        useEdition(QStringLiteral("GZ"));
+        // An empty history: the store of an earlier test in this process is gone.
+        QFile::remove(
+            QDir(KLNodeManager::applicationDocumentsDirectory()).filePath(QStringLiteral("CoreDataStack.sqlite")));
+        manager = KLNodeManager::sharedInstance();
+        KLLinguist* linguist = KLLinguist::sharedInstance();
+        en = linguist->languageForCode(QStringLiteral("en_US"));
+        es = linguist->languageForCode(QStringLiteral("es_ES"));
+        linguist->setL1(en);
+        linguist->setL2(es);
+        window = std::make_unique<QWidget>();
+        window->resize(420, 780);
+        view = new QListView(window.get());
+        view->setObjectName(QStringLiteral("tblMessages"));
+        view->setGeometry(0, 0, 420, 780);
+        model = ConversationTableModel::attach(view, manager);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ScreenTest::TearDown();
+    }
+    // One translated pair, as the screen stores a translation in this edition.
+    void addPair(const QString& text1, const QString& text2, KLLanguage* from, KLLanguage* to)
+    {
+        manager->setShouldCreateNewNode(true);
+        manager->updateNodeWithText1(text1, text2, from, to);
+    }
+    QStringList rows() const
+    {
+        QStringList out;
+        for (int r = 0; r < model->rowCount(); ++r)
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(model->index(r).data(ChatBubbleDelegate::AuthorTypeRole).toInt())
+                       .arg(model->index(r).data(ChatBubbleDelegate::BubbleColorRole).toInt())
+                       .arg(model->index(r).data().toString());
+        return out;
+    }
+    auto* delegate() const { return static_cast<ChatBubbleDelegate*>(view->itemDelegate()); }
+
+    KLNodeManager* manager = nullptr;
+    KLLanguage* en = nullptr;
+    KLLanguage* es = nullptr;
+    std::unique_ptr<QWidget> window;
+    QListView* view = nullptr;
+    ConversationTableModel* model = nullptr;
+};
+
+// Two bubbles per pair, oldest pair first; a pair written in language 1 puts its source on the left (type 1,
+// colour 1) and its translation on the right (type 0, colour 2); a pair written from language 2 the other way.
+// Rows follow the history while the table is shown.
+TEST_F(ConversationTableTest, RowsFollowTheHistoryWithTheirSidesAndColours)
+{
+    EXPECT_EQ(model->rowCount(), 0);
+    addPair(QStringLiteral("Hello"), QStringLiteral("Hola"), en, es);
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("1 1 Hello"), QStringLiteral("0 2 Hola")}));
+
+    QTest::qWait(5); // a later update date
+    addPair(QStringLiteral("Gracias"), QStringLiteral("Thanks"), es, en);
+    EXPECT_EQ(rows(), QStringList({QStringLiteral("1 1 Hello"), QStringLiteral("0 2 Hola"),
+                                   QStringLiteral("0 2 Gracias"), QStringLiteral("1 1 Thanks")}));
+    // The rows the view shows are the model's: the newest bubble has a place in it.
+    QApplication::processEvents();
+    EXPECT_TRUE(view->visualRect(model->index(3)).isValid());
+    // A row past the end, as a stale index would ask for, reads as nothing.
+    EXPECT_FALSE(model->data(model->index(3).siblingAtRow(4), Qt::DisplayRole).isValid());
+    EXPECT_FALSE(model->flags(model->index(0)) & (Qt::ItemIsSelectable | Qt::ItemIsEditable));
+}
+
+// A row is as high as its text at 14 points in the row's width less the inset less 30, plus 15; a landscape window
+// widens the inset from 50 to 100, so a long text needs more lines in the same row width.
+TEST_F(ConversationTableTest, RowHeightsFollowTheTextAndTheInset)
+{
+    const QString longText = QStringLiteral("word ").repeated(60).trimmed();
+    addPair(QStringLiteral("Hi"), longText, en, es);
+    QApplication::processEvents();
+    const QFontMetrics metrics(ChatBubbleDelegate::bubbleFont());
+    EXPECT_EQ(view->visualRect(model->index(0)).height(), metrics.height() + 15);
+    const int portrait = view->visualRect(model->index(1)).height();
+    EXPECT_EQ(portrait, delegate()->rowHeight(longText, view->width()));
+    EXPECT_GT(portrait, 3 * metrics.height());
+    EXPECT_EQ(ConversationTableModel::minimumInset(view), 50);
+
+    window->resize(780, 780 / 2);
+    EXPECT_EQ(ConversationTableModel::minimumInset(view), 100);
+    EXPECT_GT(delegate()->rowHeight(longText, 420), portrait);
+}
+
+}
