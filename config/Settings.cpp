@@ -27,4 +27,6 @@ void setValue(const char* name, const QVariant& value) { store().setObject(QLati
 bool hasValue(const char* name) { return store().hasKey(QLatin1String(name)); }
 void removeValue(const char* name) { store().removeObjectForKey(QLatin1String(name)); }
 void synchronize() { store().synchronize(); }
+
+QString filePath() { return store().filePath(); }
 }

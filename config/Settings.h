@@ -48,6 +48,9 @@ inline const SettingKey<QString> googleTranslateAPIBaseURL{"GoogleTranslateAPIBa
 inline const SettingKey<double> googleTranslateAPITimeout{"GoogleTranslateAPITimeout", 0.0};   // seconds; 0: default
 inline const SettingKey<double> googleTranslateAPIDeadline{"GoogleTranslateAPIDeadline", 0.0}; // whole request
 
+// ---- the settings screen
+inline const SettingKey<bool> autoConnect{"AutoConnect", false}; // shows the login and password entries
+
 // ---- ids and keys a user supplies (the shipped configuration leaves them empty)
 inline const SettingKey<QString> googleTranslateAPIKey{"GoogleTranslateAPIKey", {}};
 inline const SettingKey<QString> speechKitID{"SpeechKitID", {}};
@@ -69,6 +72,8 @@ bool has(const SettingKey<T>& key);
 template <typename T>
 void remove(const SettingKey<T>& key);
 void synchronize();
+// The file the settings live in, for telling the user where a setting goes.
+QString filePath();
 
 // Implementation of the templates, beside the store they write to.
 void setValue(const char* name, const QVariant& value);

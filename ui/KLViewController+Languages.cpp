@@ -7,7 +7,6 @@
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Device.h"
-#include "platform/outside/Analytics.h"
 #include "platform/ui/Outlets.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/Storyboard.h"
@@ -18,8 +17,7 @@
 void KLViewController::swapLanguages(QObject*)
 {
     if (EditionTraits::current().reportsUsageEvents)
-        if (AnalyticsTracker* tracker = Analytics::defaultTracker())
-            tracker->sendEvent(QStringLiteral("Buttons"), QStringLiteral("Swap"), QStringLiteral("Swap_pressed"));
+        sendUsageEvent(QStringLiteral("Buttons"), QStringLiteral("Swap"), QStringLiteral("Swap_pressed"));
     if (KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr)
         node->swapContent();
     updateUI();
@@ -155,7 +153,12 @@ void KLViewController::languageTableViewDidFinish(KLLanguageTableViewController*
             m_synthesizer->speakText(QStringLiteral("  "), node->l2());
         if (picker->languageViewMode() == 4 && !picker->isSameLanguageSelected())
             translate(nullptr);
-        // The languages usage event comes with the usage events of the screen.
+        if (EditionTraits::current().reportsUsageEvents) {
+            if (picker->languageViewMode() == 3)
+                sendLanguagesEventForAction(QStringLiteral("L1"));
+            else if (picker->languageViewMode() == 4)
+                sendLanguagesEventForAction(QStringLiteral("L2"));
+        }
     }
     if (Device::isPad()) {
         if (m_popOverController)

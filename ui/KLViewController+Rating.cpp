@@ -9,7 +9,6 @@
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/Sharing.h"
-#include "platform/outside/Analytics.h"
 #include "platform/ui/BlurredModalPresentation.h"
 #include "platform/ui/Outlets.h"
 #include "platform/ui/Popover.h"
@@ -127,8 +126,7 @@ void KLViewController::rate(QObject*)
 {
     prepareForTextAction();
     if (EditionTraits::current().reportsUsageEvents)
-        if (AnalyticsTracker* tracker = Analytics::defaultTracker())
-            tracker->sendEvent(QStringLiteral("Rate"), QStringLiteral("RateSource"), QStringLiteral("FirstView"));
+        sendUsageEvent(QStringLiteral("Rate"), QStringLiteral("RateSource"), QStringLiteral("FirstView"));
     const QUrl link = Sharing::storeAppPageUrl(configuratorOr(m_configurator)->valueForKey(QStringLiteral("AppID")));
     if (!link.isEmpty())
         Sharing::openUrl(link);

@@ -3,9 +3,9 @@
 
 #include "config/EditionTraits.h"
 #include "config/KLConfigurator.h"
+#include "config/Settings.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
-#include "platform/UserDefaults.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Popover.h"
 #include "ui/ConversationTableModel.h"
@@ -13,7 +13,6 @@
 #include <QDesktopServices>
 #include <QGraphicsDropShadowEffect>
 #include <QImageReader>
-#include <QMetaMethod>
 #include <QScrollArea>
 #include <QUrl>
 
@@ -69,7 +68,7 @@ void KLViewController::prepareSettings(StoryboardSegue& segue)
     settings->setTitle(m_configurator ? m_configurator->localize(QStringLiteral("Parameters"))
                                       : QStringLiteral("Parameters"));
     // Read only here: a change while the screen is open shows at the next opening.
-    if (UserDefaults::standard().boolForKey(QStringLiteral("AutoConnect")))
+    if (Settings::get(Settings::autoConnect))
         settings->setHiddenKeys({});
     else
         settings->setHiddenKeys({QStringLiteral("AutoConnectLogin"), QStringLiteral("AutoConnectPassword")});
@@ -169,19 +168,14 @@ void KLViewController::runSettingsButton(const QString& key)
     const auto value = [this](const char* k) {
         return m_configurator ? m_configurator->valueForKey(QLatin1String(k)) : QString();
     };
-    // The app-sharing texts; their raw form while the sharing concern is not in this build.
     const auto sharingText = [&](const char* rawKey, bool emphasis, bool hashTag) {
-        QVariant text;
-        if (!invokeNamed("sharingTextFromRawSharingText", {l(rawKey), emphasis, hashTag}, &text))
-            return l(rawKey);
-        return text.toString();
+        return sharingTextFromRawSharingText(l(rawKey), emphasis, hashTag);
     };
     const QString empty;
     if (key == QLatin1String("GiftApp"))
-        invokeNamed("giftApp", {QVariant::fromValue<QObject*>(nullptr)});
+        giftApp(nullptr);
     else if (key == QLatin1String("TellFriend"))
-        invokeNamed("sendEmailToRecipient",
-                    {empty, sharingText("LongSharingText", true, false), l("EmailSharingSubject")});
+        sendEmailToRecipient(empty, sharingText("LongSharingText", true, false), l("EmailSharingSubject"));
     else if (key == QLatin1String("GoToWebiste"))
         openConfiguredLink(value("SupportWebsiteURL"));
     else if (key == QLatin1String("GoToFacebookPage"))
@@ -189,24 +183,24 @@ void KLViewController::runSettingsButton(const QString& key)
     else if (key == QLatin1String("FollowUsOnTwitter"))
         openConfiguredLink(value("TwitterPage"));
     else if (key == QLatin1String("RateApp"))
-        invokeNamed("rate", {QVariant::fromValue<QObject*>(nullptr)});
+        rate(nullptr);
     else if (key == QLatin1String("YourOpinion"))
-        invokeNamed("sendEmailToRecipient", {value("SupportEmail"), empty, l("AppName")});
+        sendEmailToRecipient(value("SupportEmail"), empty, l("AppName"));
     else if (key == QLatin1String("ShareAppOnEmail"))
-        invokeNamed("sendEmailToRecipient", {empty, sharingText("LongSharingText", false, false), l("AppName")});
+        sendEmailToRecipient(empty, sharingText("LongSharingText", false, false), l("AppName"));
     else if (key == QLatin1String("ShareAppOnSMS"))
-        invokeNamed("sendMessageWithText", {sharingText("LongSharingText", false, false)});
+        sendMessageWithText(sharingText("LongSharingText", false, false));
     else if (key == QLatin1String("ShareAppOnWhatsApp"))
-        invokeNamed("shareTextOnWhatsApp", {sharingText("LongSharingText", false, false)});
+        shareTextOnWhatsApp(sharingText("LongSharingText", false, false));
     else if (key == QLatin1String("ShareAppOnFacebook"))
-        invokeNamed("shareText", {sharingText("LongSharingText", false, false), QStringLiteral("Facebook")});
+        shareText(sharingText("LongSharingText", false, false), QStringLiteral("Facebook"));
     else if (key == QLatin1String("ShareAppOnTwitter"))
-        invokeNamed("shareText", {sharingText("ShortSharingText", false, true), QStringLiteral("Twitter")});
+        shareText(sharingText("ShortSharingText", false, true), QStringLiteral("Twitter"));
     else if (key == QLatin1String("MoreApps")) {
         if (Device::isPad())
-            invokeNamed("segueToPromotVCforIpad", {QVariant::fromValue<QObject*>(nullptr)});
+            segueToPromotVCforIpad(nullptr);
         else
-            invokeNamed("blurredSegueToPromotVC", {QVariant::fromValue<QObject*>(nullptr)});
+            blurredSegueToPromotVC(nullptr);
     }
 }
 
@@ -217,35 +211,6 @@ void KLViewController::openConfiguredLink(const QString& link)
     if (link.trimmed().isEmpty() || !url.isValid() || url.scheme().isEmpty())
         return;
     QDesktopServices::openUrl(url);
-}
-
-bool KLViewController::invokeNamed(const char* name, const QVariantList& arguments, QVariant* result)
-{
-    const QMetaObject* meta = metaObject();
-    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.name() != name || method.parameterCount() != arguments.size())
-            continue;
-        QVariantList converted = arguments;
-        bool fits = true;
-        for (int p = 0; p < method.parameterCount() && fits; ++p)
-            fits = converted[p].convert(method.parameterMetaType(p));
-        if (!fits)
-            continue;
-        QGenericArgument args[3];
-        for (int p = 0; p < converted.size() && p < 3; ++p)
-            args[p] = QGenericArgument(converted[p].metaType().name(), converted[p].constData());
-        QVariant returned(method.returnMetaType(), nullptr);
-        QGenericReturnArgument ret;
-        if (result && method.returnMetaType().id() != QMetaType::Void)
-            ret = QGenericReturnArgument(method.returnMetaType().name(), returned.data());
-        const bool ok = method.invoke(this, Qt::DirectConnection, ret, args[0], args[1], args[2]);
-        if (ok && result)
-            *result = returned;
-        return ok;
-    }
-    qCInfo(lcUi) << "settings row: the operation" << name << "is not in this build";
-    return false;
 }
 
 void KLViewController::tabBarController(QObject*, QObject* selectedViewController)

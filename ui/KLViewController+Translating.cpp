@@ -228,7 +228,7 @@ void KLViewController::translateThroughMainScene()
 QString KLViewController::missingKeyMessage() const
 {
     const KLConfigurator* configurator = m_configurator ? m_configurator : KLConfigurator::sharedInstance();
-    return configurator->localize(QStringLiteral("NoTranslationKeyDetail")).arg(UserDefaults::standard().filePath());
+    return configurator->localize(QStringLiteral("NoTranslationKeyDetail")).arg(Settings::filePath());
 }
 
 void KLViewController::prepareForNewNode(QObject*)

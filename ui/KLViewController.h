@@ -342,8 +342,6 @@ private:
     void connectSettingsAndTable();
     void runSettingsButton(const QString& key);
     void openConfiguredLink(const QString& link);
-    // Runs an invokable operation of another concern by name; one this build lacks does nothing (false).
-    bool invokeNamed(const char* name, const QVariantList& arguments = {}, QVariant* result = nullptr);
     void retranslateIfTextChanged();
     // Shows the pair's text1 when the editing scene changed it; answers whether it did.
     bool textChangedInEditingScene();

@@ -11,8 +11,8 @@
 extern "C" {
 const char* __asan_default_options() { return "detect_leaks=1:abort_on_error=1"; }
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
-// Keep in step with tests/lsan.supp.
-const char* __lsan_default_suppressions() { return "leak:libpulse.so\n"; }
+// The rules of tests/lsan.supp, put in by the build.
+const char* __lsan_default_suppressions() { return DRAGOMAN_LSAN_SUPPRESSIONS; }
 }
 
 int main(int argc, char** argv)

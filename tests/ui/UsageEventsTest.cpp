@@ -5,7 +5,11 @@
 #include "model/KLNodeManager.h"
 #include "platform/UserDefaults.h"
 #include "platform/outside/Analytics.h"
+#include "platform/ui/Storyboard.h"
 #include "services/KLTranslator.h"
+#include "support/LinkCatcher.h"
+#include "ui/KLLanguageTableViewController.h"
+#include "ui/ScreenClasses.h"
 
 #include <QTest>
 #include <QUrlQuery>
@@ -98,6 +102,30 @@ TEST_F(UsageEventsTest, ATranslationInQXSendsTheTextSizeThenThePair)
     QTest::qWait(200);
     EXPECT_EQ(hitsAt(analytics).mid(2),
               QStringList({QStringLiteral("Languages/L1/English"), QStringLiteral("Languages/L2/French")}));
+}
+
+// Edition QX: a swap, a source and a target language chosen in the picker, and the rate button each send theirs.
+TEST_F(UsageEventsTest, SwapPickerChoicesAndRateInQXSendTheirEvents)
+{
+    LinkCatcher store({QStringLiteral("https"), QStringLiteral("http")});
+    KLViewController* screen = showEditionReporting(QStringLiteral("QX"));
+    ASSERT_NE(screen, nullptr);
+    setPair(QStringLiteral("en_US"), QStringLiteral("fr_FR"), QString());
+    screen->btnSwap()->click(); // French - English from here on
+    auto* picker = qobject_cast<KLLanguageTableViewController*>(
+        mainStoryboard()->instantiateViewControllerWithIdentifier(QStringLiteral("LanguageTable")));
+    ASSERT_NE(picker, nullptr);
+    m_windows.emplace_back(picker->view());
+    for (int mode : {3, 4, 5}) {
+        picker->setLanguageViewMode(mode);
+        screen->languageTableViewDidFinish(picker);
+    }
+    screen->rate(nullptr);
+    ASSERT_TRUE(analytics.waitForRequests(4));
+    QTest::qWait(200);
+    EXPECT_EQ(hitsAt(analytics),
+              QStringList({QStringLiteral("Buttons/Swap/Swap_pressed"), QStringLiteral("Languages/L1/French"),
+                           QStringLiteral("Languages/L2/English"), QStringLiteral("Rate/RateSource/FirstView")}));
 }
 
 // Editions that do not report send nothing, whatever the text; QX without a tracking id makes no tracker.
