@@ -305,6 +305,16 @@ void KLNodeManager::observeValueForKeyPath(const QString& keyPath, const QVarian
 
 int KLNodeManager::messageCount() { return 2 * nodeCount(); }
 
+KLMessage KLNodeManager::bubble(const NodeRecord& pair, bool source) const
+{
+    const KLLanguage* language1 = m_linguist->languageForCode(pair.codeL1.value_or(QString()));
+    const bool sourceIsLanguage1 = language1 == m_linguist->l1();
+    using Author = KLMessage::AuthorType;
+    if (source)
+        return KLMessage(pair.text1, sourceIsLanguage1 ? Author::CurrentLanguage1 : Author::OtherLanguage);
+    return KLMessage(pair.text2, sourceIsLanguage1 ? Author::OtherLanguage : Author::CurrentLanguage1);
+}
+
 std::optional<KLMessage> KLNodeManager::messageAt(int row)
 {
     QString error;
@@ -313,24 +323,29 @@ std::optional<KLMessage> KLNodeManager::messageAt(int row)
         logFetchError(error);
         return std::nullopt;
     }
-    const KLLanguage* source = m_linguist->languageForCode(pair->codeL1.value_or(QString()));
-    const bool sourceIsLanguage1 = source == m_linguist->l1();
-    using Author = KLMessage::AuthorType;
-    if (row % 2 == 0)
-        return KLMessage(pair->text1, sourceIsLanguage1 ? Author::CurrentLanguage1 : Author::OtherLanguage);
-    return KLMessage(pair->text2, sourceIsLanguage1 ? Author::OtherLanguage : Author::CurrentLanguage1);
+    return bubble(*pair, row % 2 == 0);
 }
 
 QList<KLMessage> KLNodeManager::messages()
 {
+    // Pair by pair: each pair's values are read once for its two bubbles.
+    const bool ascending = historyRunsOldestFirst();
+    QString error;
+    const std::optional<qsizetype> count = m_context->translatedCount(ascending, &error);
+    if (!count) {
+        logFetchError(error);
+        return {};
+    }
     QList<KLMessage> bubbles;
-    const int count = messageCount();
-    bubbles.reserve(count);
-    for (int row = 0; row < count; ++row) {
-        std::optional<KLMessage> bubble = messageAt(row);
-        if (!bubble)
+    bubbles.reserve(2 * *count);
+    for (qsizetype row = 0; row < *count; ++row) {
+        const std::optional<NodeRecord> pair = m_context->translatedRecordAt(ascending, row, &error);
+        if (!pair) {
+            logFetchError(error);
             return {};
-        bubbles.append(std::move(*bubble));
+        }
+        bubbles.append(bubble(*pair, true));
+        bubbles.append(bubble(*pair, false));
     }
     return bubbles;
 }

@@ -12,6 +12,7 @@ class KLLanguage;
 class KLLinguist;
 class KLNode;
 class NodeContext;
+struct NodeRecord;
 
 // Keeps the conversation: the current translation pair, the edition's rules for when pairs are written to the
 // history store, and the history itself as pairs and as chat bubbles. One per process.
@@ -72,6 +73,8 @@ private:
     static bool historyRunsOldestFirst();
     static void logFetchError(const QString& error);
     KLNode* firstNode();
+    // One of the two bubbles of a listed pair: its source text or its translation.
+    KLMessage bubble(const NodeRecord& pair, bool source) const;
     bool hasListedDuplicate();
     void replaceNode(KLNode* node);
 

@@ -124,7 +124,7 @@ bool NodeContext::loadListing(bool ascending, QString* error)
         return noStore(error);
     const std::optional<std::vector<ObjectStore::OrderKey>> keys = m_store->fetchTranslatedOrder(ascending, error);
     if (!keys)
-        return false;
+        return storeFailed();
     m_listingAscending = ascending;
     const auto order = [this](const Entry& a, const Entry& b) { return before(a, b); };
 
@@ -157,6 +157,7 @@ bool NodeContext::loadRowsAround(qsizetype row, QString* error)
 {
     if (m_rows.size() > kRowsKept)
         m_rows.clear();
+    m_rows.reserve(std::min<qsizetype>(static_cast<qsizetype>(m_listing->size()), kRowsKept + kRowsPerRead));
     const auto missing = [this](const Entry& entry) { return !entry.node && !m_rows.contains(entry.id); };
     const qsizetype size = static_cast<qsizetype>(m_listing->size());
     // Reading upwards (the next row is there already): the rows before this one are the ones to come.
@@ -173,7 +174,7 @@ bool NodeContext::loadRowsAround(qsizetype row, QString* error)
         const std::optional<std::vector<NodeRecord>> records = m_store->fetchTranslatedFrom(
             m_listingAscending, start.updateMs, start.id, static_cast<int>(last - first), error);
         if (!records)
-            return false;
+            return storeFailed();
         for (const NodeRecord& record : *records)
             if (!m_registered.contains(record.id))
                 m_rows.insert(record.id, record);
@@ -185,10 +186,33 @@ bool NodeContext::loadRowsAround(qsizetype row, QString* error)
             ids.push_back((*m_listing)[static_cast<size_t>(i)].id);
     const std::optional<std::vector<NodeRecord>> records = m_store->fetchByIds(ids, error);
     if (!records)
-        return false;
+        return storeFailed();
     for (const NodeRecord& record : *records)
         m_rows.insert(record.id, record);
     return true;
+}
+
+bool NodeContext::storeFailed()
+{
+    if (m_store->setAsideWhileOpen() == m_setAsideSeen)
+        return false;
+    m_setAsideSeen = m_store->setAsideWhileOpen();
+    // The file was damaged and a fresh one took its place: nothing read from the old file is listed any more, and
+    // the pairs in memory become new pairs, which the next save writes into the fresh file.
+    m_listing.reset();
+    m_rows.clear();
+    QList<KLNode*> held = m_registered.values();
+    std::sort(held.begin(), held.end(),
+              [](const KLNode* a, const KLNode* b) { return a->record().id < b->record().id; });
+    for (KLNode* node : held) {
+        node->m_record.id = 0;
+        node->m_seq = m_nextSeq++;
+        m_inserted.push_back(node);
+    }
+    m_registered.clear();
+    m_changed.clear();
+    emit changed();
+    return false;
 }
 
 std::optional<KLNode*> NodeContext::firstTranslated(bool ascending, QString* error)
@@ -200,8 +224,10 @@ std::optional<KLNode*> NodeContext::firstTranslated(bool ascending, QString* err
     if (!m_listing && !hasChanges()) {
         // Nothing in memory can come first: the store's first row is the answer, read alone.
         const std::optional<std::vector<NodeRecord>> first = m_store->fetchTranslated(ascending, error, 1);
-        if (!first)
+        if (!first) {
+            storeFailed();
             return std::nullopt;
+        }
         return first->empty() ? nullptr : registeredNode(first->front());
     }
     const std::optional<qsizetype> count = translatedCount(ascending, error);
@@ -282,8 +308,10 @@ std::optional<QList<KLNode*>> NodeContext::fetchTranslatedWithTexts(const QStrin
     if (text2.isEmpty())
         return found; // an untranslated pair is never listed
     const std::optional<std::vector<NodeRecord>> records = m_store->fetchWithTexts(text1, text2, error);
-    if (!records)
+    if (!records) {
+        storeFailed();
         return std::nullopt;
+    }
     QSet<KLNode*> seen;
     for (const NodeRecord& record : *records) {
         KLNode* node = m_registered.value(record.id, nullptr);
@@ -309,6 +337,15 @@ bool NodeContext::save(QString* error)
         return true;
     if (!m_store)
         return noStore(error);
+    const int setAsideBefore = m_setAsideSeen;
+    if (writeChanges(error))
+        return true;
+    // A damaged file set aside by this save leaves a fresh one in its place: the pairs go there at once.
+    return m_setAsideSeen != setAsideBefore && m_store->isOpen() && writeChanges(error);
+}
+
+bool NodeContext::writeChanges(QString* error)
+{
     std::vector<NodeRecord> inserted;
     std::vector<NodeRecord> updated;
     for (const KLNode* node : m_inserted)
@@ -317,7 +354,7 @@ bool NodeContext::save(QString* error)
         updated.push_back(node->record());
     const std::optional<std::vector<qint64>> ids = m_store->save(inserted, updated, error);
     if (!ids)
-        return false;
+        return storeFailed();
     for (size_t i = 0; i < m_inserted.size(); ++i) {
         KLNode* node = m_inserted[i];
         // A saved pair sorts among the saved ones by its new id.

@@ -64,12 +64,16 @@ private:
     void addToListing(KLNode* node);
     void removeFromListing(KLNode* node);
     bool loadRowsAround(qsizetype row, QString* error);
+    // After a failed read or save: when the store set a damaged file aside, forgets what came from it. False.
+    bool storeFailed();
+    bool writeChanges(QString* error);
 
     std::unique_ptr<ObjectStore> m_store;
     QHash<qint64, KLNode*> m_registered;
     std::vector<KLNode*> m_inserted;
     QSet<KLNode*> m_changed;
     quint64 m_nextSeq = 1;
+    int m_setAsideSeen = 0;
 
     // The listed order, once a count or a row was asked for; kept up to date as pairs change.
     std::optional<std::vector<Entry>> m_listing;

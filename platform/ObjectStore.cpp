@@ -8,12 +8,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QUuid>
 #include <QVariant>
 #include <limits>
+#include <sqlite3.h>
 
 const char* const ObjectStore::kModelName = "KLNodeManagementModel";
 const char* const ObjectStore::kEntityName = "KLNode";
@@ -27,6 +29,9 @@ const char* const kColumns[] = {"id", "text1", "text2", "codeL1", "codeL2", "cre
 const char* const kSelect = "SELECT id, text1, text2, codeL1, codeL2, creationDate, updateDate, isFavorite FROM KLNode";
 const char* const kTranslated = " WHERE text2 IS NOT NULL AND text2 <> ''";
 const char* const kText2Index = "CREATE INDEX IF NOT EXISTS KLNode_text2 ON KLNode (text2)";
+// Only the listed pairs, by date: their order is read from this index alone. Its condition is the listing's own.
+const char* const kTranslatedIndex = "CREATE INDEX IF NOT EXISTS KLNode_translated ON KLNode (updateDate) "
+                                     "WHERE text2 IS NOT NULL AND text2 <> ''";
 
 QString orderBy(bool ascending)
 {
@@ -44,18 +49,34 @@ QVariant dateValue(const QDateTime& date)
     return date.isValid() ? QVariant(date.toMSecsSinceEpoch()) : QVariant(QMetaType(QMetaType::LongLong));
 }
 
-std::optional<QString> textOf(const QVariant& value)
+// A prepared statement, finalised when it goes.
+class Statement {
+public:
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { finalize(); }
+    void finalize()
+    {
+        sqlite3_finalize(get);
+        get = nullptr;
+    }
+    sqlite3_stmt* get = nullptr;
+};
+
+std::optional<QString> textColumn(sqlite3_stmt* statement, int column)
 {
-    if (value.isNull())
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
         return std::nullopt;
-    return value.toString();
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
-QDateTime dateOf(const QVariant& value)
+QDateTime dateColumn(sqlite3_stmt* statement, int column)
 {
-    if (value.isNull())
+    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
         return {};
-    return QDateTime::fromMSecsSinceEpoch(value.toLongLong(), Qt::UTC);
+    return QDateTime::fromMSecsSinceEpoch(sqlite3_column_int64(statement, column), Qt::UTC);
 }
 
 QString describe(const QSqlError& error)
@@ -86,12 +107,6 @@ bool runInTransaction(const QString& connection, std::initializer_list<QString> 
     }
     return true;
 }
-
-// SQLite's primary result codes that say what kind of trouble a failed query met.
-constexpr int kSqliteBusy = 5;
-constexpr int kSqliteLocked = 6;
-constexpr int kSqliteCorrupt = 11;
-constexpr int kSqliteNotADatabase = 26;
 
 int sqliteCode(const QSqlError& error)
 {
@@ -163,14 +178,16 @@ void ObjectStore::closeConnection()
 
 // A query that failed on the file itself: only a file shown not to be a database (or a damaged one) is
 // unreadable; busy, permission and I/O trouble leave a healthy file for later.
-ObjectStore::Check ObjectStore::checkOfFailure(const QSqlError& error)
+ObjectStore::Check ObjectStore::checkOfFailure(const QSqlError& error) { return checkOfCode(sqliteCode(error)); }
+
+ObjectStore::Check ObjectStore::checkOfCode(int sqliteResult)
 {
-    switch (sqliteCode(error)) {
-    case kSqliteBusy:
-    case kSqliteLocked:
+    switch (sqliteResult & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
         return ObjectStore::Check::Busy;
-    case kSqliteCorrupt:
-    case kSqliteNotADatabase:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
         return ObjectStore::Check::Unusable;
     default:
         return ObjectStore::Check::Unavailable;
@@ -227,15 +244,6 @@ ObjectStore::Check ObjectStore::checkSchema(QString* why) const
             return Check::Unusable;
         }
     }
-    // A damaged page inside an otherwise well-formed file shows here rather than at the first fetch.
-    if (!query.exec(QStringLiteral("PRAGMA quick_check(1)")) || !query.next()) {
-        *why = QStringLiteral("damaged: ") + describe(query.lastError());
-        return checkOfFailure(query.lastError());
-    }
-    if (query.value(0).toString() != QLatin1String("ok")) {
-        *why = QStringLiteral("damaged: ") + query.value(0).toString();
-        return Check::Unusable;
-    }
     return Check::Usable;
 }
 
@@ -246,7 +254,7 @@ bool ObjectStore::createSchema(QString* error)
                                             "codeL1 TEXT, codeL2 TEXT, creationDate INTEGER, updateDate INTEGER, "
                                             "isFavorite INTEGER NOT NULL DEFAULT 0)"),
                              QStringLiteral("CREATE INDEX KLNode_updateDate ON KLNode (updateDate)"),
-                             QLatin1String(kText2Index),
+                             QLatin1String(kText2Index), QLatin1String(kTranslatedIndex),
                              QStringLiteral("PRAGMA application_id = %1").arg(kApplicationId),
                              QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)},
                             error);
@@ -263,10 +271,11 @@ bool ObjectStore::upgradeSchema(QString* error)
     query.finish();
     if (version >= kSchemaVersion)
         return true;
-    // Each step brings the file one version up; version 1 lacked the text2 index.
-    return runInTransaction(
-        m_connection, {QLatin1String(kText2Index), QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)},
-        error);
+    // Version 1 lacked the text2 index, version 2 the index of the translated pairs; both are made if missing.
+    return runInTransaction(m_connection,
+                            {QLatin1String(kText2Index), QLatin1String(kTranslatedIndex),
+                             QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion)},
+                            error);
 }
 
 bool ObjectStore::moveAside(const QString& why, QString* error)
@@ -327,45 +336,100 @@ bool ObjectStore::open(QString* error)
     return true;
 }
 
-std::optional<std::vector<NodeRecord>> ObjectStore::fetch(const QString& sql, const QVariantList& values,
-                                                          QString* error) const
+void ObjectStore::setAsideIfDamaged(int sqliteResult, const QString& why)
+{
+    if (checkOfCode(sqliteResult) != Check::Unusable)
+        return;
+    // The open checks only the header and the schema, so a damaged page shows first at a read or a save. The
+    // file goes aside as an unreadable one does at the open, and a fresh store takes its place.
+    QString error;
+    if (!moveAside(QStringLiteral("damaged: ") + why, &error)) {
+        qCWarning(lcPlatform).noquote() << error;
+        return;
+    }
+    ++m_setAsideWhileOpen;
+    if (!openConnection(&error) || !createSchema(&error)) {
+        qCWarning(lcPlatform).noquote() << "no fresh history store could be started:" << error;
+        closeConnection();
+        m_failure = Failure::Unavailable;
+        return;
+    }
+    m_open = true;
+}
+
+sqlite3* ObjectStore::handle() const
+{
+    // The driver's own connection: the rows are read straight from its statements, without Qt Sql's cache of
+    // one QVariant per value, which costs more than the read itself on a long history.
+    const QVariant value = QSqlDatabase::database(m_connection, false).driver()->handle();
+    return value.isValid() && qstrcmp(value.typeName(), "sqlite3*") == 0
+               ? *static_cast<sqlite3* const*>(value.constData())
+               : nullptr;
+}
+
+template <typename Row>
+bool ObjectStore::readRows(const QString& sql, const QVariantList& values, Row&& row, QString* error)
 {
     if (!m_open) {
         *error = QStringLiteral("the store is not open");
-        return std::nullopt;
+        return false;
     }
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    if (!query.prepare(sql)) {
-        *error = describe(query.lastError());
-        return std::nullopt;
+    sqlite3* db = handle();
+    if (!db) {
+        *error = QStringLiteral("the store has no SQLite connection");
+        return false;
     }
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec()) {
-        *error = describe(query.lastError());
-        return std::nullopt;
+    Statement statement;
+    const QByteArray text = sql.toUtf8();
+    int result = sqlite3_prepare_v2(db, text.constData(), static_cast<int>(text.size()), &statement.get, nullptr);
+    for (int i = 0; result == SQLITE_OK && i < values.size(); ++i) {
+        const QVariant& value = values[i];
+        if (value.typeId() == QMetaType::QString) {
+            const QString bound = value.toString();
+            result = sqlite3_bind_text16(statement.get, i + 1, bound.utf16(),
+                                         static_cast<int>(bound.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        } else {
+            result = sqlite3_bind_int64(statement.get, i + 1, value.toLongLong());
+        }
     }
+    while (result == SQLITE_OK || result == SQLITE_ROW) {
+        result = sqlite3_step(statement.get);
+        if (result == SQLITE_ROW)
+            row(statement.get);
+    }
+    if (result == SQLITE_DONE)
+        return true;
+    const QString why = QString::fromUtf8(sqlite3_errmsg(db));
+    *error = why;
+    statement.finalize();
+    setAsideIfDamaged(result, why);
+    return false;
+}
+
+std::optional<std::vector<NodeRecord>> ObjectStore::fetch(const QString& sql, const QVariantList& values,
+                                                          QString* error)
+{
     std::vector<NodeRecord> records;
-    while (query.next()) {
-        NodeRecord& r = records.emplace_back();
-        r.id = query.value(0).toLongLong();
-        r.text1 = textOf(query.value(1));
-        r.text2 = textOf(query.value(2));
-        r.codeL1 = textOf(query.value(3));
-        r.codeL2 = textOf(query.value(4));
-        r.creationDate = dateOf(query.value(5));
-        r.updateDate = dateOf(query.value(6));
-        r.isFavorite = query.value(7).toLongLong() != 0;
-    }
-    if (query.lastError().isValid()) {
-        *error = describe(query.lastError());
+    const bool read = readRows(
+        sql, values,
+        [&records](sqlite3_stmt* statement) {
+            NodeRecord& r = records.emplace_back();
+            r.id = sqlite3_column_int64(statement, 0);
+            r.text1 = textColumn(statement, 1);
+            r.text2 = textColumn(statement, 2);
+            r.codeL1 = textColumn(statement, 3);
+            r.codeL2 = textColumn(statement, 4);
+            r.creationDate = dateColumn(statement, 5);
+            r.updateDate = dateColumn(statement, 6);
+            r.isFavorite = sqlite3_column_int64(statement, 7) != 0;
+        },
+        error);
+    if (!read)
         return std::nullopt;
-    }
     return records;
 }
 
-std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslated(bool ascending, QString* error, int limit) const
+std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslated(bool ascending, QString* error, int limit)
 {
     QString sql = QLatin1String(kSelect) + QLatin1String(kTranslated) + orderBy(ascending);
     if (limit > 0)
@@ -373,36 +437,24 @@ std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslated(bool ascendi
     return fetch(sql, {}, error);
 }
 
-std::optional<std::vector<ObjectStore::OrderKey>> ObjectStore::fetchTranslatedOrder(bool ascending,
-                                                                                    QString* error) const
+std::optional<std::vector<ObjectStore::OrderKey>> ObjectStore::fetchTranslatedOrder(bool ascending, QString* error)
 {
-    if (!m_open) {
-        *error = QStringLiteral("the store is not open");
-        return std::nullopt;
-    }
-    QSqlQuery query(QSqlDatabase::database(m_connection, false));
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT id, updateDate FROM KLNode") + QLatin1String(kTranslated)
-                       + orderBy(ascending))
-        || !query.exec()) {
-        *error = describe(query.lastError());
-        return std::nullopt;
-    }
     std::vector<OrderKey> keys;
-    while (query.next()) {
-        const QVariant date = query.value(1);
-        keys.push_back(
-            {query.value(0).toLongLong(), date.isNull() ? std::numeric_limits<qint64>::min() : date.toLongLong()});
-    }
-    if (query.lastError().isValid()) {
-        *error = describe(query.lastError());
+    const bool read = readRows(
+        QStringLiteral("SELECT id, updateDate FROM KLNode") + QLatin1String(kTranslated) + orderBy(ascending), {},
+        [&keys](sqlite3_stmt* statement) {
+            keys.push_back({sqlite3_column_int64(statement, 0), sqlite3_column_type(statement, 1) == SQLITE_NULL
+                                                                    ? std::numeric_limits<qint64>::min()
+                                                                    : sqlite3_column_int64(statement, 1)});
+        },
+        error);
+    if (!read)
         return std::nullopt;
-    }
     return keys;
 }
 
 std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslatedFrom(bool ascending, qint64 updateMs, qint64 id,
-                                                                        int limit, QString* error) const
+                                                                        int limit, QString* error)
 {
     // A row-value range on the update-date index (whose entries end with the row id): a walk, not a scan.
     const QString from = ascending ? QStringLiteral(" AND (updateDate, id) >= (?, ?)")
@@ -412,7 +464,7 @@ std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslatedFrom(bool asc
                  {updateMs, id}, error);
 }
 
-std::optional<std::vector<NodeRecord>> ObjectStore::fetchByIds(const std::vector<qint64>& ids, QString* error) const
+std::optional<std::vector<NodeRecord>> ObjectStore::fetchByIds(const std::vector<qint64>& ids, QString* error)
 {
     if (ids.empty())
         return std::vector<NodeRecord>{};
@@ -426,20 +478,31 @@ std::optional<std::vector<NodeRecord>> ObjectStore::fetchByIds(const std::vector
 }
 
 std::optional<std::vector<NodeRecord>> ObjectStore::fetchWithTexts(const QString& text1, const QString& text2,
-                                                                   QString* error) const
+                                                                   QString* error)
 {
     if (text2.isEmpty())
         return std::vector<NodeRecord>{};
     return fetch(QLatin1String(kSelect) + QStringLiteral(" WHERE text2 = ? AND text1 = ?"), {text2, text1}, error);
 }
 
-std::optional<std::vector<NodeRecord>> ObjectStore::fetchAll(QString* error) const
+std::optional<std::vector<NodeRecord>> ObjectStore::fetchAll(QString* error)
 {
     return fetch(QLatin1String(kSelect) + QStringLiteral(" ORDER BY id"), {}, error);
 }
 
 std::optional<std::vector<qint64>> ObjectStore::save(const std::vector<NodeRecord>& inserted,
                                                      const std::vector<NodeRecord>& updated, QString* error)
+{
+    int failure = SQLITE_OK;
+    std::optional<std::vector<qint64>> ids = writeRows(inserted, updated, error, failure);
+    if (!ids)
+        setAsideIfDamaged(failure, *error);
+    return ids;
+}
+
+std::optional<std::vector<qint64>> ObjectStore::writeRows(const std::vector<NodeRecord>& inserted,
+                                                          const std::vector<NodeRecord>& updated, QString* error,
+                                                          int& damage)
 {
     if (!m_open) {
         *error = QStringLiteral("the store is not open");
@@ -453,6 +516,7 @@ std::optional<std::vector<qint64>> ObjectStore::save(const std::vector<NodeRecor
     auto fail = [&](const QSqlError& sqlError) {
         *error = describe(sqlError);
         db.rollback();
+        damage = sqliteCode(sqlError);
         return std::nullopt;
     };
     auto bindValues = [](QSqlQuery& query, const NodeRecord& r) {

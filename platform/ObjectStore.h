@@ -7,6 +7,8 @@
 #include <vector>
 
 class QSqlError;
+struct sqlite3;
+struct sqlite3_stmt;
 
 // One stored translation pair: a row of the entity "KLNode". An absent text or code is NULL in the file;
 // the empty string stays the empty string.
@@ -25,11 +27,14 @@ struct NodeRecord {
 // prepared statements only, the schema version in PRAGMA user_version, readable by its owner alone. A file shown
 // not to be this model's store (not SQLite, damaged, another program's database) is moved aside, never deleted,
 // and a fresh store takes its place. A healthy store that cannot be used now (held by another process, written
-// by a newer version, not readable by this user) is left exactly as it is, and the open fails.
+// by a newer version, not readable by this user) is left exactly as it is, and the open fails. The open reads the
+// header and the schema only, so its cost does not grow with the history; a page found damaged later, by a read or a
+// save, makes that call fail and sets the file aside then, with a fresh store in its place.
 class ObjectStore {
 public:
-    // 1: the table and its update-date index; 2: an index on text2, so one pair is found without a scan.
-    static constexpr int kSchemaVersion = 2;
+    // 1: the table and its update-date index; 2: an index on text2, so one pair is found without a scan;
+    // 3: an index of the translated pairs alone, which lists their order without reading the rows.
+    static constexpr int kSchemaVersion = 3;
     static const char* const kModelName;  // "KLNodeManagementModel"
     static const char* const kEntityName; // "KLNode"
 
@@ -58,26 +63,27 @@ public:
     QString path() const { return m_path; }
     // Where an unreadable earlier file was moved, empty when none was.
     QString movedAsidePath() const { return m_movedAside; }
+    // How often a file found damaged after the open was set aside: rows read before belong to the old file.
+    int setAsideWhileOpen() const { return m_setAsideWhileOpen; }
 
     // Pairs with a translation (text2 neither NULL nor empty), by update date; equal dates by row order.
     // A limit of 0 or less reads them all.
-    std::optional<std::vector<NodeRecord>> fetchTranslated(bool ascending, QString* error, int limit = 0) const;
+    std::optional<std::vector<NodeRecord>> fetchTranslated(bool ascending, QString* error, int limit = 0);
     // The order of the same rows without their texts: the row id and the update date (ms, NULL as INT64_MIN).
     struct OrderKey {
         qint64 id;
         qint64 updateMs;
     };
-    std::optional<std::vector<OrderKey>> fetchTranslatedOrder(bool ascending, QString* error) const;
+    std::optional<std::vector<OrderKey>> fetchTranslatedOrder(bool ascending, QString* error);
     // Up to `limit` translated rows in their order, from the one with this update date (not NULL) and id on.
     std::optional<std::vector<NodeRecord>> fetchTranslatedFrom(bool ascending, qint64 updateMs, qint64 id, int limit,
-                                                               QString* error) const;
+                                                               QString* error);
     // The rows with these ids, in no particular order; ids without a row are left out.
-    std::optional<std::vector<NodeRecord>> fetchByIds(const std::vector<qint64>& ids, QString* error) const;
+    std::optional<std::vector<NodeRecord>> fetchByIds(const std::vector<qint64>& ids, QString* error);
     // Translated rows holding exactly these two texts (found through the text2 index).
-    std::optional<std::vector<NodeRecord>> fetchWithTexts(const QString& text1, const QString& text2,
-                                                          QString* error) const;
+    std::optional<std::vector<NodeRecord>> fetchWithTexts(const QString& text1, const QString& text2, QString* error);
     // Every row, in row order.
-    std::optional<std::vector<NodeRecord>> fetchAll(QString* error) const;
+    std::optional<std::vector<NodeRecord>> fetchAll(QString* error);
     // Writes new rows and changes to existing rows in one transaction. On success the new rows' ids are
     // returned in the order of `inserted`; on failure nothing is written.
     std::optional<std::vector<qint64>> save(const std::vector<NodeRecord>& inserted,
@@ -87,17 +93,26 @@ private:
     enum class Check { Usable, Empty, Unusable, Busy, Newer, Unavailable };
     Check checkSchema(QString* why) const;
     static Check checkOfFailure(const QSqlError& error);
+    static Check checkOfCode(int sqliteResult);
     bool createSchema(QString* error);
     bool upgradeSchema(QString* error);
     bool openConnection(QString* error);
     void closeConnection();
     bool moveAside(const QString& why, QString* error);
-    std::optional<std::vector<NodeRecord>> fetch(const QString& sql, const QVariantList& values, QString* error) const;
+    void setAsideIfDamaged(int sqliteResult, const QString& why);
+    sqlite3* handle() const;
+    // Runs a prepared statement with `values` bound in order, handing each row to `row`.
+    template <typename Row>
+    bool readRows(const QString& sql, const QVariantList& values, Row&& row, QString* error);
+    std::optional<std::vector<NodeRecord>> fetch(const QString& sql, const QVariantList& values, QString* error);
+    std::optional<std::vector<qint64>> writeRows(const std::vector<NodeRecord>& inserted,
+                                                 const std::vector<NodeRecord>& updated, QString* error, int& damage);
 
     QString m_path;
     QString m_connection;
     QMetaObject::Connection m_quitConnection;
     QString m_movedAside;
+    int m_setAsideWhileOpen = 0;
     bool m_open = false;
     Failure m_failure = Failure::None;
 };

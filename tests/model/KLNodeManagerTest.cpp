@@ -419,9 +419,10 @@ TEST_F(KLNodeManagerTest, AStoreOfTheFirstSchemaIsUpgradedInPlace)
     QSqlQuery query(db);
     ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
     EXPECT_EQ(query.value(0).toInt(), ObjectStore::kSchemaVersion);
-    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'KLNode_text2'"))
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN ('KLNode_text2', "
+                                          "'KLNode_translated')"))
                 && query.next());
-    EXPECT_EQ(query.value(0).toInt(), 1);
+    EXPECT_EQ(query.value(0).toInt(), 2);
     query = QSqlQuery();
     db.close();
     db = QSqlDatabase();
@@ -503,6 +504,64 @@ TEST_F(KLNodeManagerTest, AHealthyStoreThatCannotBeUsedNowIsLeftUntouched)
         side.reset();
         EXPECT_EQ(texts(relaunch()->nodes()), QStringList{QStringLiteral("Hello/Hola")}) << c.what;
     }
+}
+
+TEST_F(KLNodeManagerTest, APageFoundDamagedAfterTheOpenSetsTheFileAsideAndKeepsThePairsInMemory)
+{
+    useEdition(QStringLiteral("QX"));
+    const QString path = ObjectStore::defaultPath();
+    QDir(QFileInfo(path).path()).removeRecursively();
+    {
+        ObjectStore store(path);
+        QString error;
+        ASSERT_TRUE(store.open(&error)) << qPrintable(error);
+        std::vector<NodeRecord> records(2000);
+        for (int i = 0; i < 2000; ++i) {
+            NodeRecord& r = records[static_cast<size_t>(i)];
+            r.text1 = QStringLiteral("pair %1 with a text long enough to fill the pages").arg(i);
+            r.text2 = QStringLiteral("par %1").arg(i);
+            r.codeL1 = QStringLiteral("en_US");
+            r.codeL2 = QStringLiteral("es_ES");
+            r.creationDate = r.updateDate = QDateTime::fromMSecsSinceEpoch(1000 + i, Qt::UTC);
+        }
+        ASSERT_TRUE(store.save(records, {}, &error)) << qPrintable(error);
+    }
+    // The table's first leaf holds the oldest pairs: the open and the newest pair never read it.
+    qint64 page = 0;
+    qint64 pageSize = 0;
+    {
+        SideConnection side(path);
+        QSqlQuery query(QSqlDatabase::database(QStringLiteral("side"), false));
+        if (!query.exec(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'KLNode' AND pagetype = 'leaf' "
+                                       "ORDER BY path LIMIT 1"))
+            || !query.next())
+            GTEST_SKIP() << "this SQLite has no dbstat table";
+        page = query.value(0).toLongLong();
+        ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA page_size")) && query.next());
+        pageSize = query.value(0).toLongLong();
+    }
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek((page - 1) * pageSize));
+        file.write(QByteArray(static_cast<qsizetype>(pageSize), '\xff'));
+    }
+    const QByteArray damaged = fileBytes(path);
+
+    KLNodeManager* manager = KLNodeManager::sharedInstance();
+    EXPECT_EQ(manager->node()->text2(), QStringLiteral("par 1999"));
+    // The conversation reads the pairs' values without making them objects; its walk meets the damaged page.
+    EXPECT_TRUE(manager->messages().isEmpty()) << "the read that meets the damaged page fails";
+    const QStringList moved =
+        QDir(QFileInfo(path).path()).entryList({QStringLiteral("CoreDataStack.sqlite.unreadable-*")});
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(fileBytes(QFileInfo(path).dir().filePath(moved[0])), damaged) << "the user's file, untouched";
+
+    // The pair in memory stays and goes into the fresh file; nothing else came from the old one.
+    EXPECT_EQ(manager->node()->text2(), QStringLiteral("par 1999"));
+    EXPECT_EQ(manager->messageCount(), 2);
+    manager->updateNodeWithText1(QStringLiteral("Hello"), QStringLiteral("Hola"));
+    EXPECT_EQ(texts(relaunch()->nodes()), QStringList{QStringLiteral("Hello/Hola")});
 }
 
 TEST_F(KLNodeManagerTest, FailedSavesTellTheUserOnceWhy)
