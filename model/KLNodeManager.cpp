@@ -305,10 +305,8 @@ void KLNodeManager::observeValueForKeyPath(const QString& keyPath, const QVarian
 
 int KLNodeManager::messageCount() { return 2 * nodeCount(); }
 
-KLMessage KLNodeManager::bubble(const NodeRecord& pair, bool source) const
+KLMessage KLNodeManager::bubble(const NodeRecord& pair, bool source, bool sourceIsLanguage1)
 {
-    const KLLanguage* language1 = m_linguist->languageForCode(pair.codeL1.value_or(QString()));
-    const bool sourceIsLanguage1 = language1 == m_linguist->l1();
     using Author = KLMessage::AuthorType;
     if (source)
         return KLMessage(pair.text1, sourceIsLanguage1 ? Author::CurrentLanguage1 : Author::OtherLanguage);
@@ -323,29 +321,32 @@ std::optional<KLMessage> KLNodeManager::messageAt(int row)
         logFetchError(error);
         return std::nullopt;
     }
-    return bubble(*pair, row % 2 == 0);
+    const bool sourceIsLanguage1 = m_linguist->languageForCode(pair->codeL1.value_or(QString())) == m_linguist->l1();
+    return bubble(*pair, row % 2 == 0, sourceIsLanguage1);
 }
 
 QList<KLMessage> KLNodeManager::messages()
 {
-    // Pair by pair: each pair's values are read once for its two bubbles.
-    const bool ascending = historyRunsOldestFirst();
+    QList<KLMessage> bubbles;
+    const KLLanguage* current1 = m_linguist->l1();
+    // Neighbouring pairs mostly share their languages: the last code's answer is kept.
+    std::optional<QString> lastCode;
+    bool lastIsLanguage1 = false;
     QString error;
-    const std::optional<qsizetype> count = m_context->translatedCount(ascending, &error);
-    if (!count) {
+    const bool read = m_context->forEachTranslated(
+        historyRunsOldestFirst(),
+        [&](const NodeRecord& pair) {
+            if (pair.codeL1 != lastCode) {
+                lastCode = pair.codeL1;
+                lastIsLanguage1 = m_linguist->languageForCode(pair.codeL1.value_or(QString())) == current1;
+            }
+            bubbles.append(bubble(pair, true, lastIsLanguage1));
+            bubbles.append(bubble(pair, false, lastIsLanguage1));
+        },
+        &error);
+    if (!read) {
         logFetchError(error);
         return {};
-    }
-    QList<KLMessage> bubbles;
-    bubbles.reserve(2 * *count);
-    for (qsizetype row = 0; row < *count; ++row) {
-        const std::optional<NodeRecord> pair = m_context->translatedRecordAt(ascending, row, &error);
-        if (!pair) {
-            logFetchError(error);
-            return {};
-        }
-        bubbles.append(bubble(*pair, true));
-        bubbles.append(bubble(*pair, false));
     }
     return bubbles;
 }

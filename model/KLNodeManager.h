@@ -74,7 +74,7 @@ private:
     static void logFetchError(const QString& error);
     KLNode* firstNode();
     // One of the two bubbles of a listed pair: its source text or its translation.
-    KLMessage bubble(const NodeRecord& pair, bool source) const;
+    static KLMessage bubble(const NodeRecord& pair, bool source, bool sourceIsLanguage1);
     bool hasListedDuplicate();
     void replaceNode(KLNode* node);
 

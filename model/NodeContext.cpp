@@ -272,6 +272,48 @@ std::optional<NodeRecord> NodeContext::translatedRecordAt(bool ascending, qsizet
     return *found;
 }
 
+bool NodeContext::forEachTranslated(bool ascending, const std::function<void(const NodeRecord&)>& visit, QString* error)
+{
+    if (!loadListing(ascending, error))
+        return false;
+    const std::vector<Entry>& listing = *m_listing;
+    // Pairs with values in memory (unsaved, or changed since) are listed from there; the store's rows fill the
+    // other places, in the same order.
+    const auto inMemory = [this](const Entry& entry) {
+        return entry.node && (entry.id == 0 || m_changed.contains(entry.node));
+    };
+    size_t next = 0;
+    bool inStep = true;
+    const bool read = m_store->forEachTranslated(
+        ascending,
+        [&](const NodeRecord& row) {
+            if (!inStep)
+                return;
+            if (KLNode* held = m_registered.value(row.id, nullptr); held && m_changed.contains(held))
+                return;
+            for (; next < listing.size() && inMemory(listing[next]); ++next)
+                visit(listing[next].node->record());
+            if (next >= listing.size() || listing[next].id != row.id) {
+                inStep = false;
+                return;
+            }
+            const Entry& entry = listing[next++];
+            visit(entry.node ? entry.node->record() : row);
+        },
+        error);
+    if (!read)
+        return storeFailed();
+    for (; inStep && next < listing.size() && inMemory(listing[next]); ++next)
+        visit(listing[next].node->record());
+    if (!inStep || next != listing.size()) {
+        // The file changed behind this context's back: the order is read again at the next call.
+        m_listing.reset();
+        *error = QStringLiteral("the store changed while it was read");
+        return false;
+    }
+    return true;
+}
+
 KLNode* NodeContext::translatedNodeAt(bool ascending, qsizetype row, QString* error)
 {
     const std::optional<NodeRecord> record = translatedRecordAt(ascending, row, error);

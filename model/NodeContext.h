@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QSet>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -35,6 +36,9 @@ public:
     std::optional<qsizetype> translatedCount(bool ascending, QString* error);
     // The values of the listed pair at `row` (0 ≤ row < count), read with the rows around it; no object is made.
     std::optional<NodeRecord> translatedRecordAt(bool ascending, qsizetype row, QString* error);
+    // Every listed pair's values in order, from one walk along the store; no object is made. False when the store
+    // cannot be read.
+    bool forEachTranslated(bool ascending, const std::function<void(const NodeRecord&)>& visit, QString* error);
     // The listed pair at `row` as the context's object.
     KLNode* translatedNodeAt(bool ascending, qsizetype row, QString* error);
     // Every listed pair as an object, in order.

@@ -406,27 +406,39 @@ bool ObjectStore::readRows(const QString& sql, const QVariantList& values, Row&&
     return false;
 }
 
+void ObjectStore::readRecord(sqlite3_stmt* statement, NodeRecord& r)
+{
+    r.id = sqlite3_column_int64(statement, 0);
+    r.text1 = textColumn(statement, 1);
+    r.text2 = textColumn(statement, 2);
+    r.codeL1 = textColumn(statement, 3);
+    r.codeL2 = textColumn(statement, 4);
+    r.creationDate = dateColumn(statement, 5);
+    r.updateDate = dateColumn(statement, 6);
+    r.isFavorite = sqlite3_column_int64(statement, 7) != 0;
+}
+
 std::optional<std::vector<NodeRecord>> ObjectStore::fetch(const QString& sql, const QVariantList& values,
                                                           QString* error)
 {
     std::vector<NodeRecord> records;
     const bool read = readRows(
-        sql, values,
-        [&records](sqlite3_stmt* statement) {
-            NodeRecord& r = records.emplace_back();
-            r.id = sqlite3_column_int64(statement, 0);
-            r.text1 = textColumn(statement, 1);
-            r.text2 = textColumn(statement, 2);
-            r.codeL1 = textColumn(statement, 3);
-            r.codeL2 = textColumn(statement, 4);
-            r.creationDate = dateColumn(statement, 5);
-            r.updateDate = dateColumn(statement, 6);
-            r.isFavorite = sqlite3_column_int64(statement, 7) != 0;
-        },
-        error);
+        sql, values, [&records](sqlite3_stmt* statement) { readRecord(statement, records.emplace_back()); }, error);
     if (!read)
         return std::nullopt;
     return records;
+}
+
+bool ObjectStore::forEachTranslated(bool ascending, const std::function<void(const NodeRecord&)>& visit, QString* error)
+{
+    NodeRecord record;
+    return readRows(
+        QLatin1String(kSelect) + QLatin1String(kTranslated) + orderBy(ascending), {},
+        [&](sqlite3_stmt* statement) {
+            readRecord(statement, record);
+            visit(record);
+        },
+        error);
 }
 
 std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslated(bool ascending, QString* error, int limit)

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -69,6 +70,8 @@ public:
     // Pairs with a translation (text2 neither NULL nor empty), by update date; equal dates by row order.
     // A limit of 0 or less reads them all.
     std::optional<std::vector<NodeRecord>> fetchTranslated(bool ascending, QString* error, int limit = 0);
+    // The same rows in one walk, each handed to `visit` as it is read. False when the walk could not finish.
+    bool forEachTranslated(bool ascending, const std::function<void(const NodeRecord&)>& visit, QString* error);
     // The order of the same rows without their texts: the row id and the update date (ms, NULL as INT64_MIN).
     struct OrderKey {
         qint64 id;
@@ -105,6 +108,7 @@ private:
     template <typename Row>
     bool readRows(const QString& sql, const QVariantList& values, Row&& row, QString* error);
     std::optional<std::vector<NodeRecord>> fetch(const QString& sql, const QVariantList& values, QString* error);
+    static void readRecord(sqlite3_stmt* statement, NodeRecord& record);
     std::optional<std::vector<qint64>> writeRows(const std::vector<NodeRecord>& inserted,
                                                  const std::vector<NodeRecord>& updated, QString* error, int& damage);
 

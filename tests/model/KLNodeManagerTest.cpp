@@ -3,6 +3,7 @@
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
+#include "model/NodeContext.h"
 #include "platform/ObjectStore.h"
 #include "platform/UserNotices.h"
 #include "services/KLTranslator.h"
@@ -378,10 +379,33 @@ TEST_F(KLNodeManagerTest, ALongHistoryIsReadByRowsAndFollowsUnsavedChanges)
     };
     EXPECT_EQ(manager->nodeCount(), kPairs - 1);
     EXPECT_EQ(firstRows(), (QStringList{oldText, "new", "pair 699"}));
+
+    // The whole conversation, read in one walk along the file, agrees with the rows read one by one, with pairs
+    // changed in memory (one moved back in time, one dropped above) and one inserted but not saved among them.
+    KLNode* movedBack = manager->nodeAt(200);
+    movedBack->setUpdateDate(QDateTime::currentDateTimeUtc().addDays(-2));
+    KLNode* unsaved = manager->managedObjectContext()->insertNewNode();
+    unsaved->setText1(QStringLiteral("unsaved"));
+    unsaved->setText2(QStringLiteral("sin guardar"));
+    unsaved->setCodeL1(QStringLiteral("en_US"));
+    unsaved->setUpdateDate(manager->nodeAt(300)->updateDate());
+    const auto bubbleText = [](const KLMessage& m) {
+        return QString::number(m.authorType()) + QLatin1Char(':') + m.message().value_or(QStringLiteral("<absent>"));
+    };
+    QStringList oneByOne;
+    for (int row = 0; row < manager->messageCount(); ++row)
+        oneByOne << bubbleText(manager->messageAt(row).value_or(KLMessage(std::nullopt, -1)));
+    QStringList inOneWalk;
+    for (const KLMessage& m : manager->messages())
+        inOneWalk << bubbleText(m);
+    EXPECT_EQ(oneByOne.size(), 2 * kPairs);
+    EXPECT_EQ(inOneWalk, oneByOne);
+    EXPECT_TRUE(oneByOne.last().endsWith(QLatin1Char(':') + *movedBack->text2())) << qPrintable(oneByOne.last());
+
     manager->saveNodes();
     EXPECT_EQ(firstRows(), (QStringList{oldText, "new", "pair 699"}));
     KLNodeManager* again = relaunch();
-    EXPECT_EQ(again->nodeCount(), kPairs - 1);
+    EXPECT_EQ(again->nodeCount(), kPairs);
     EXPECT_EQ(again->node()->text1(), oldText);
     EXPECT_EQ(texts({again->nodeAt(0), again->nodeAt(1), again->nodeAt(2)}),
               (QStringList{oldText + "/par " + oldText.mid(5), "new/nuevo", "pair 699/par 699"}));
