@@ -38,6 +38,7 @@ ConversationTableModel* ConversationTableModel::attach(QListView* view, KLNodeMa
     view->setResizeMode(QListView::Adjust);
     view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setWordWrap(true);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff); // rows always fit the width
     return model;
 }
 

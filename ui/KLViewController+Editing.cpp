@@ -41,18 +41,13 @@ void KLViewController::connectTextInputAndTranslating()
     QWidget* root = view();
     if (!root)
         return;
-    auto onClick = [this](QAbstractButton* button, void (KLViewController::*action)(QObject*)) {
-        if (button)
-            connect(button, &QAbstractButton::clicked, this,
-                    [this, button = QPointer<QAbstractButton>(button), action] { (this->*action)(button); });
-    };
-    onClick(m_btnTranslate, &KLViewController::translate);
-    onClick(m_btnTranslateInAccessory, &KLViewController::translate);
-    onClick(m_btnDone, &KLViewController::done);
+    connectClick(m_btnTranslate, &KLViewController::translate);
+    connectClick(m_btnTranslateInAccessory, &KLViewController::translate);
+    connectClick(m_btnDone, &KLViewController::done);
     // Cancel closes the editing scene through done: with a tag other than 1, which keeps nothing in DM.
-    onClick(m_btnCancel, &KLViewController::done);
-    onClick(Outlets::find<QAbstractButton>(root, "btnEditL1"), &KLViewController::segueToEditingView);
-    onClick(Outlets::find<QAbstractButton>(root, "btnEditL2"), &KLViewController::segueToEditingView);
+    connectClick(m_btnCancel, &KLViewController::done);
+    connectClick(Outlets::find<QAbstractButton>(root, "btnEditL1"), &KLViewController::segueToEditingView);
+    connectClick(Outlets::find<QAbstractButton>(root, "btnEditL2"), &KLViewController::segueToEditingView);
     if (m_languageSwitcher)
         connect(m_languageSwitcher, &SegmentedControl::valueChanged, this,
                 [this] { switchLanguages(m_languageSwitcher); });

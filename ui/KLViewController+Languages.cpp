@@ -172,29 +172,24 @@ void KLViewController::connectLanguagesAndTextActions()
     QWidget* root = view();
     if (!root)
         return;
-    auto onClick = [this](QAbstractButton* button, void (KLViewController::*action)(QObject*)) {
-        if (button)
-            connect(button, &QAbstractButton::clicked, this,
-                    [this, button = QPointer<QAbstractButton>(button), action] { (this->*action)(button); });
-    };
     // The swipes see a press before the screen's own handling of a press on the background takes it.
     for (SwipeGestureRecognizer* swipe : root->findChildren<SwipeGestureRecognizer*>(Qt::FindDirectChildrenOnly))
         root->installEventFilter(swipe);
-    onClick(m_btnSwap, &KLViewController::swapLanguages);
+    connectClick(m_btnSwap, &KLViewController::swapLanguages);
     // The flags and names carry the picker's mode in their tags.
     for (QAbstractButton* opener : {m_btnL1Flag.data(), m_btnL1Name.data(), m_btnL2Flag.data(), m_btnL2Name.data()})
-        onClick(opener, &KLViewController::segueToLanguageTableView);
+        connectClick(opener, &KLViewController::segueToLanguageTableView);
     // The text-action controls carry their side in their tags.
-    onClick(m_btnShowTextActions, &KLViewController::showTextActions);
-    onClick(Outlets::find<QAbstractButton>(root, "btnShowTextActionsL1"), &KLViewController::showTextActions);
-    onClick(m_btnTextSizeUp, &KLViewController::changeTextSize);
-    onClick(m_btnTextSizeDown, &KLViewController::changeTextSize);
-    onClick(m_btnClearInAccessory, &KLViewController::clear);
-    onClick(Outlets::find<QAbstractButton>(root, "btnClear"), &KLViewController::clear);
-    onClick(Outlets::find<QAbstractButton>(root, "btnPrint"), &KLViewController::print);
+    connectClick(m_btnShowTextActions, &KLViewController::showTextActions);
+    connectClick(Outlets::find<QAbstractButton>(root, "btnShowTextActionsL1"), &KLViewController::showTextActions);
+    connectClick(m_btnTextSizeUp, &KLViewController::changeTextSize);
+    connectClick(m_btnTextSizeDown, &KLViewController::changeTextSize);
+    connectClick(m_btnClearInAccessory, &KLViewController::clear);
+    connectClick(Outlets::find<QAbstractButton>(root, "btnClear"), &KLViewController::clear);
+    connectClick(Outlets::find<QAbstractButton>(root, "btnPrint"), &KLViewController::print);
     // The text-actions bubble's buttons.
-    onClick(Outlets::find<QAbstractButton>(root, "btnCopy"), &KLViewController::copyText);
-    onClick(Outlets::find<QAbstractButton>(root, "btnBubblePrint"), &KLViewController::print);
-    onClick(Outlets::find<QAbstractButton>(root, "btnEmail"), &KLViewController::shareOnEmail);
-    onClick(Outlets::find<QAbstractButton>(root, "btnSMS"), &KLViewController::shareOnSMS);
+    connectClick(Outlets::find<QAbstractButton>(root, "btnCopy"), &KLViewController::copyText);
+    connectClick(Outlets::find<QAbstractButton>(root, "btnBubblePrint"), &KLViewController::print);
+    connectClick(Outlets::find<QAbstractButton>(root, "btnEmail"), &KLViewController::shareOnEmail);
+    connectClick(Outlets::find<QAbstractButton>(root, "btnSMS"), &KLViewController::shareOnSMS);
 }

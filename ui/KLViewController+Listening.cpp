@@ -31,16 +31,11 @@ void setEnabled(QWidget* widget, bool enabled)
 
 void KLViewController::connectListeningAndSpeaking()
 {
-    auto onClick = [this](QAbstractButton* button, void (KLViewController::*action)(QObject*)) {
-        if (button)
-            connect(button, &QAbstractButton::clicked, this,
-                    [this, button = QPointer<QAbstractButton>(button), action] { (this->*action)(button); });
-    };
-    onClick(m_btnListen, &KLViewController::listen);
-    onClick(m_btnListenInAccessory, &KLViewController::listen);
-    onClick(m_btnStopListening, &KLViewController::stopListening);
-    onClick(m_btnCancelListening, &KLViewController::cancelListening);
-    onClick(m_btnSpeak, &KLViewController::speak);
+    connectClick(m_btnListen, &KLViewController::listen);
+    connectClick(m_btnListenInAccessory, &KLViewController::listen);
+    connectClick(m_btnStopListening, &KLViewController::stopListening);
+    connectClick(m_btnCancelListening, &KLViewController::cancelListening);
+    connectClick(m_btnSpeak, &KLViewController::speak);
 }
 
 void KLViewController::makeVuMeter()

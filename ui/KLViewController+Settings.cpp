@@ -41,7 +41,10 @@ void KLViewController::connectSettingsAndTable()
     if (m_btnSettings)
         connect(m_btnSettings, &QAbstractButton::clicked, this,
                 [this] { performSegueWithIdentifier(QStringLiteral("Settings"), m_btnSettings); });
-    // The conversation table's rows follow the history; its bubbles are drawn by the chat-bubble delegate.
+    // The conversation table's rows follow the history; its bubbles are drawn by the chat-bubble delegate. The
+    // scenes carry it for the edition that lists the exchange as a conversation; the others keep it hidden.
+    if (m_tblMessages)
+        m_tblMessages->setVisible(EditionTraits::current().translatesAsConversation);
     if (m_tblMessages && m_nodeManager)
         ConversationTableModel::attach(m_tblMessages, m_nodeManager);
 }

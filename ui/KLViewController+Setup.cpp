@@ -263,3 +263,10 @@ void KLViewController::prepareForSegue(StoryboardSegue& segue, QObject* sender)
         prepareEditingScene(segue, sender);
     }
 }
+
+void KLViewController::connectClick(QAbstractButton* button, void (KLViewController::*action)(QObject*))
+{
+    if (button)
+        connect(button, &QAbstractButton::clicked, this,
+                [this, button = QPointer<QAbstractButton>(button), action] { (this->*action)(button); });
+}

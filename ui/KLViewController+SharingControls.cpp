@@ -10,9 +10,7 @@ void KLViewController::connectSharingAndRating()
     if (!root)
         return;
     auto onClick = [this, root](const char* name, void (KLViewController::*action)(QObject*)) {
-        QPointer<QAbstractButton> button = Outlets::find<QAbstractButton>(root, name);
-        if (button)
-            connect(button, &QAbstractButton::clicked, this, [this, button, action] { (this->*action)(button); });
+        connectClick(Outlets::find<QAbstractButton>(root, name), action);
     };
     onClick("btnShare", &KLViewController::blurredSegueToActionsViewController);
     onClick("btnOptions", &KLViewController::blurredSegueToActionsViewController);

@@ -3,13 +3,13 @@
 
 #include "config/EditionTraits.h"
 #include "config/KLConfigurator.h"
+#include "config/Settings.h"
 #include "model/KLLanguage.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/Scheduler.h"
-#include "platform/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Outlets.h"
 #include "platform/ui/Popover.h"
@@ -228,9 +228,8 @@ void KLViewController::changeTextSize(QObject* sender)
         m_txtL1->setFont(font);
     if (m_txtL2)
         m_txtL2->setFont(font);
-    UserDefaults& defaults = UserDefaults::standard();
-    defaults.setDouble(QStringLiteral("fontSize"), static_cast<double>(size));
-    defaults.synchronize();
+    Settings::set(Settings::fontSize, size);
+    Settings::synchronize();
     if (Traits::current().hidesTextSizeButtonAtBound) {
         if (size + steps.step > steps.upper) {
             if (m_btnTextSizeUp)

@@ -373,6 +373,8 @@ private:
     // ---- translating and text input
     bool eventFilter(QObject* watched, QEvent* event) override;
     void connectTextInputAndTranslating();
+    // A click on the button (if there is one) calls the action with the button as sender.
+    void connectClick(QAbstractButton* button, void (KLViewController::*action)(QObject*));
     void connectSharingAndRating();
     void connectLanguagesAndTextActions();
     void prepareLanguageTableSegue(StoryboardSegue& segue, QObject* sender);

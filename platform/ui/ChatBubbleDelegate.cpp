@@ -16,10 +16,11 @@ QColor bubbleColor(int number)
     return number == 1 ? QColor(206, 233, 255) : QColor(220, 243, 196);
 }
 
+// The row spans the part of the table that shows rows: its frame and scroll bar take no bubble's room.
 int widthOfRow(const QStyleOptionViewItem& option)
 {
     if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget))
-        return view->width();
+        return view->viewport()->width();
     return option.rect.width();
 }
 }

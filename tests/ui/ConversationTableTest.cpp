@@ -107,4 +107,29 @@ TEST_F(ConversationTableTest, RowHeightsFollowTheTextAndTheInset)
     EXPECT_GT(delegate()->rowHeight(longText, 420), portrait);
 }
 
+// The main scene carries the table: shown with the history's bubbles in the edition that converses, hidden in
+// the others.
+TEST_F(ConversationTableTest, TheMainSceneShowsTheTableOnlyWhereTheEditionConverses)
+{
+    for (const char* edition : {"GZ", "DM"}) {
+        SCOPED_TRACE(edition);
+        useEdition(QLatin1String(edition));
+        KLNodeManager* history = KLNodeManager::sharedInstance();
+        KLLinguist* linguist = KLLinguist::sharedInstance();
+        history->setShouldCreateNewNode(true);
+        history->updateNodeWithText1(QStringLiteral("Hello"), QStringLiteral("Hola"),
+                                     linguist->languageForCode(QStringLiteral("en_US")),
+                                     linguist->languageForCode(QStringLiteral("es_ES")));
+        RecordingScreen* screen = showMain();
+        ASSERT_NE(screen, nullptr);
+        QListView* table = screen->view()->findChild<QListView*>(QStringLiteral("tblMessages"));
+        ASSERT_NE(table, nullptr);
+        const bool converses = QLatin1String(edition) == QLatin1String("GZ");
+        EXPECT_EQ(table->isVisible(), converses);
+        if (converses) {
+            ASSERT_NE(table->model(), nullptr);
+            EXPECT_EQ(table->model()->rowCount(), 2);
+        }
+    }
+}
 }
