@@ -328,17 +328,18 @@ std::optional<KLMessage> KLNodeManager::messageAt(int row)
 QList<KLMessage> KLNodeManager::messages()
 {
     QList<KLMessage> bubbles;
-    const KLLanguage* current1 = m_linguist->l1();
     // Neighbouring pairs mostly share their languages: the last code's answer is kept.
     std::optional<QString> lastCode;
     bool lastIsLanguage1 = false;
+    bool first = true;
     QString error;
     const bool read = m_context->forEachTranslated(
         historyRunsOldestFirst(),
         [&](const NodeRecord& pair) {
-            if (pair.codeL1 != lastCode) {
+            if (first || pair.codeL1 != lastCode) {
+                first = false;
                 lastCode = pair.codeL1;
-                lastIsLanguage1 = m_linguist->languageForCode(pair.codeL1.value_or(QString())) == current1;
+                lastIsLanguage1 = m_linguist->languageForCode(pair.codeL1.value_or(QString())) == m_linguist->l1();
             }
             bubbles.append(bubble(pair, true, lastIsLanguage1));
             bubbles.append(bubble(pair, false, lastIsLanguage1));

@@ -51,27 +51,29 @@ int ConversationTableModel::minimumInset(const QWidget* view)
 void ConversationTableModel::reload()
 {
     beginResetModel();
-    m_messages = m_nodeManager ? m_nodeManager->messages() : QList<KLMessage>();
+    m_count = m_nodeManager ? m_nodeManager->messageCount() : 0;
     endResetModel();
 }
 
-int ConversationTableModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_messages.size());
-}
+int ConversationTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_count; }
 
 QVariant ConversationTableModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() < 0 || index.row() >= m_messages.size())
+    if (!index.isValid() || index.row() < 0 || index.row() >= m_count || !m_nodeManager)
         return {};
-    const KLMessage& message = m_messages.at(index.row());
+    if (role != Qt::DisplayRole && role != ChatBubbleDelegate::AuthorTypeRole
+        && role != ChatBubbleDelegate::BubbleColorRole)
+        return {};
+    const std::optional<KLMessage> message = m_nodeManager->messageAt(index.row());
+    if (!message)
+        return {};
     switch (role) {
     case Qt::DisplayRole:
-        return message.message().value_or(QString());
+        return message->message().value_or(QString());
     case ChatBubbleDelegate::AuthorTypeRole:
-        return message.authorType();
+        return message->authorType();
     case ChatBubbleDelegate::BubbleColorRole:
-        return message.authorType() != 0 ? 1 : 2;
+        return message->authorType() != 0 ? 1 : 2;
     default:
         return {};
     }

@@ -2,16 +2,15 @@
 #include "model/KLMessage.h"
 
 #include <QAbstractListModel>
-#include <QList>
 #include <QPointer>
 
 class KLLinguist;
 class KLNodeManager;
 class QListView;
 
-// The rows of the conversation table: the history's chat bubbles, one row each, in one section. The messages are
-// read again from the store whenever the history or the language pair changes, and the row count and the rows
-// always come from the same reading; a row the table asks for past its end reads as nothing.
+// The rows of the conversation table: the history's chat bubbles, one row each, in one section. A row is read from
+// the history when the table asks for it, so a long history costs what is shown; the rows are counted again
+// whenever the history or the language pair changes, and a row the table asks for past its end reads as nothing.
 class ConversationTableModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -27,11 +26,11 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Reads the messages again.
+    // Counts the rows again and tells the table that every row may have changed.
     void reload();
 
 private:
     QPointer<KLNodeManager> m_nodeManager;
     QPointer<KLLinguist> m_linguist;
-    QList<KLMessage> m_messages;
+    int m_count = 0;
 };

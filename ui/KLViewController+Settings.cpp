@@ -43,9 +43,11 @@ void KLViewController::connectSettingsAndTable()
                 [this] { performSegueWithIdentifier(QStringLiteral("Settings"), m_btnSettings); });
     // The conversation table's rows follow the history; its bubbles are drawn by the chat-bubble delegate. The
     // scenes carry it for the edition that lists the exchange as a conversation; the others keep it hidden.
+    const bool converses = EditionTraits::current().translatesAsConversation;
     if (m_tblMessages)
-        m_tblMessages->setVisible(EditionTraits::current().translatesAsConversation);
-    if (m_tblMessages && m_nodeManager)
+        m_tblMessages->setVisible(converses);
+    // A hidden list still lays out every row it is given: the table gets the history only where it is shown.
+    if (m_tblMessages && m_nodeManager && converses)
         ConversationTableModel::attach(m_tblMessages, m_nodeManager);
 }
 
