@@ -65,8 +65,10 @@ QString percentEscaped(const QString& text)
 
 QUrl mailUrl(const QString& recipient, const QString& subject, const QString& body)
 {
-    return linkFrom(QStringLiteral("mailto:%1?subject=%2&body=%3")
-                        .arg(percentEscaped(recipient), percentEscaped(subject), percentEscaped(body)));
+    // The address keeps its "@" as mail programs expect it; everything else in it is escaped.
+    const QString address = QString::fromLatin1(recipient.toUtf8().toPercentEncoding("@", QByteArray(), '%'));
+    return linkFrom(
+        QStringLiteral("mailto:%1?subject=%2&body=%3").arg(address, percentEscaped(subject), percentEscaped(body)));
 }
 
 QUrl messageUrl(const QString& body) { return linkFrom(QStringLiteral("sms:?body=") + percentEscaped(body)); }

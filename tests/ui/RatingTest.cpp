@@ -26,7 +26,7 @@ TEST_F(RatingTest, RatingAnswersOpenTheirScenesAndAddresses)
     const Case cases[] = {
         {1, "Rating_Rate", "", ""},
         {2, "Rating_Email", "", ""},
-        {3, "", "mailto:help%40example.org?subject=&body=", ""},
+        {3, "", "mailto:help@example.org?subject=&body=", ""},
         {4, "", "https://127.0.0.1:7/app/id123", ""},
         {5, "", "", "UserDontWantToRate"},
         {6, "", "", "ShouldCountNumberOfSharings"},

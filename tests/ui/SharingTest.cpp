@@ -2,9 +2,11 @@
 
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
+#include "platform/Device.h"
 #include "platform/Eventually.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/Outlets.h"
+#include "platform/ui/Popover.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -215,4 +217,42 @@ TEST_F(SharingTest, SharingCounterLeadsToTheRatingSceneAcrossRestarts)
     screen->responseToRatingViewController(6);
     screen->updateNumberOfSharing();
     EXPECT_EQ(UserDefaults::standard().integerForKey("NumberOfSharings"), 1);
+}
+
+// The settings' button rows reach the sharing, mail, store and promotion operations (on a pad they run at once).
+TEST_F(SharingTest, SettingsButtonRowsReachTheirOperations)
+{
+    useConfiguration("DM", {{"AppID", "987"}, {"SupportEmail", "help@example.org"}});
+    UserDefaults::standard().setObject("FacebookShareHost", "127.0.0.1:9");
+    UserDefaults::standard().setObject("TwitterShareHost", "127.0.0.1:8");
+    UserDefaults::standard().setObject("StoreHost", "127.0.0.1:7");
+    UserDefaults::standard().setObject("StoreGiftHost", "127.0.0.1:6");
+    Device::setIdiom(Device::Idiom::Pad);
+    RecordingScreen* screen = showMain();
+    ASSERT_NE(screen, nullptr);
+    const struct {
+        const char* row;
+        const char* linkStart;
+    } cases[] = {
+        {"TellFriend", "mailto:?subject="},
+        {"ShareAppOnEmail", "mailto:?subject="},
+        {"YourOpinion", "mailto:help@example.org?subject="},
+        {"ShareAppOnSMS", "sms:?body="},
+        {"ShareAppOnWhatsApp", "whatsapp://send?text="},
+        {"ShareAppOnFacebook", "https://127.0.0.1:9/sharer/sharer.php?quote="},
+        {"ShareAppOnTwitter", "https://127.0.0.1:8/intent/tweet?text="},
+        {"RateApp", "https://127.0.0.1:7/"},
+        {"GiftApp", "https://127.0.0.1:6/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        caught.links.clear();
+        screen->settingsButtonTapped(nullptr, QLatin1String(c.row));
+        const QStringList links = caughtLinks();
+        ASSERT_EQ(links.size(), 1);
+        EXPECT_TRUE(links.first().startsWith(QLatin1String(c.linkStart))) << links.first().toStdString();
+    }
+    screen->settingsButtonTapped(nullptr, QStringLiteral("MoreApps"));
+    ASSERT_NE(screen->popOverController(), nullptr);
+    EXPECT_EQ(screen->popOverController()->content()->view()->objectName(), "Promotion");
 }
