@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QScreen>
 
 QWidget* makeRootWindow()
 {
@@ -37,7 +38,11 @@ QWidget* makeRootWindow()
         missing->setAlignment(Qt::AlignCenter);
         missing->resize(480, 120);
     }
-    window->resize(Device::isPad() ? QSize(1024, 720) : QSize(420, 780));
+    // The layout's own size, kept within the screen's free area on a small screen.
+    QSize size = Device::isPad() ? QSize(1024, 720) : QSize(420, 780);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    window->resize(size);
 
     // tools/render-screenshot: a sample pair on the first screen, saved as a picture, then the app quits.
     const QString screenshot = qEnvironmentVariable("DRAGOMAN_SCREENSHOT");
