@@ -1,32 +1,15 @@
 #include "app/FirstFrameQuit.h"
 
+#include "app/FirstFrameReport.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
-#include <chrono>
-#include <cstdio>
 
 namespace {
-// The process's peak resident memory so far (VmHWM), in KiB; 0 when it cannot be read.
-long peakKib()
-{
-    long kib = 0;
-    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, status))
-            if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
-                break;
-        std::fclose(status);
-    }
-    return kib;
-}
-
 void reportAndQuit()
 {
-    const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    std::printf("first-frame-ns %lld peak-kib %ld\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()), peakKib());
-    std::fflush(stdout);
+    FirstFrameReport::print();
     QCoreApplication::quit();
 }
 

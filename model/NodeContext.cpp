@@ -62,13 +62,18 @@ bool NodeContext::before(const Entry& a, const Entry& b) const
     return a.seq < b.seq;
 }
 
+std::vector<NodeContext::Entry>::iterator NodeContext::listingPosition(const Entry& entry)
+{
+    return std::lower_bound(m_listing->begin(), m_listing->end(), entry,
+                            [this](const Entry& a, const Entry& b) { return before(a, b); });
+}
+
 void NodeContext::addToListing(KLNode* node)
 {
     if (!m_listing || !hasTranslation(node))
         return;
     const Entry entry = entryFor(node);
-    auto at = std::lower_bound(m_listing->begin(), m_listing->end(), entry,
-                               [this](const Entry& a, const Entry& b) { return before(a, b); });
+    auto at = listingPosition(entry);
     m_listing->insert(at, entry);
 }
 
@@ -77,8 +82,7 @@ void NodeContext::removeFromListing(KLNode* node)
     if (!m_listing || !hasTranslation(node))
         return;
     const Entry entry = entryFor(node);
-    auto at = std::lower_bound(m_listing->begin(), m_listing->end(), entry,
-                               [this](const Entry& a, const Entry& b) { return before(a, b); });
+    auto at = listingPosition(entry);
     if (at != m_listing->end() && at->id == entry.id && (entry.id != 0 || at->node == node))
         m_listing->erase(at);
 }
@@ -108,8 +112,7 @@ KLNode* NodeContext::registeredNode(const NodeRecord& record)
     m_rows.remove(record.id);
     if (m_listing && hasTranslation(node)) {
         const Entry entry = entryFor(node);
-        auto at = std::lower_bound(m_listing->begin(), m_listing->end(), entry,
-                                   [this](const Entry& a, const Entry& b) { return before(a, b); });
+        auto at = listingPosition(entry);
         if (at != m_listing->end() && at->id == record.id)
             at->node = node;
     }

@@ -65,6 +65,8 @@ private:
     Entry entryFor(KLNode* node) const;
     bool before(const Entry& a, const Entry& b) const;
     bool loadListing(bool ascending, QString* error);
+    // Where the entry stands or would stand in the listing (which must be loaded).
+    std::vector<Entry>::iterator listingPosition(const Entry& entry);
     void addToListing(KLNode* node);
     void removeFromListing(KLNode* node);
     bool loadRowsAround(qsizetype row, QString* error);

@@ -153,14 +153,10 @@ void KLViewController::takeTranslation(const std::optional<QString>& results)
         m_nodeManager->updateNodeWithText1(node->text1(), results, l1, l2);
         if (m_synthesizer)
             m_synthesizer->speakText(results.value_or(QString()), m_nodeManager->node()->l2());
-        if (m_tblMessages) {
-            m_tblMessages->reset();
-            // An empty conversation has no last row to scroll to.
-            const int rows = m_nodeManager->messageCount();
-            QAbstractItemModel* model = m_tblMessages->model();
-            if (model && rows > 0 && rows <= model->rowCount())
-                m_tblMessages->scrollTo(model->index(rows - 1, 0), QAbstractItemView::PositionAtTop);
-        }
+        // The table's model has reloaded with the history's change; an empty conversation has no last row.
+        if (QAbstractItemModel* model = m_tblMessages ? m_tblMessages->model() : nullptr;
+            model && model->rowCount() > 0)
+            m_tblMessages->scrollTo(model->index(model->rowCount() - 1, 0), QAbstractItemView::PositionAtTop);
     }
 
     // After the store's observers, which raise the flag when the texts change. A reply without a translation

@@ -7,6 +7,7 @@
 #include "platform/ui/GenieTransition.h"
 #include "services/KLTranslator.h"
 
+#include <QListView>
 #include <QTest>
 
 namespace {
@@ -131,6 +132,14 @@ TEST_F(TranslatingTest, GZTranslatesFromLanguage2WhileItIsActiveAndStoresThePair
     EXPECT_EQ(pair()->codeL2(), QStringLiteral("en_US"));
     EXPECT_EQ(pair()->text1(), QStringLiteral("Hola amigo"));
     EXPECT_TRUE(pair()->text2()->endsWith(QStringLiteral(":Hola amigo")));
+    // The conversation table holds the answer's bubble as its last row, in view.
+    auto* table = screen->view()->findChild<QListView*>(QStringLiteral("tblMessages"));
+    ASSERT_TRUE(table && table->model());
+    const int rows = table->model()->rowCount();
+    ASSERT_GE(rows, 2);
+    const QModelIndex last = table->model()->index(rows - 1, 0);
+    EXPECT_EQ(last.data().toString(), *pair()->text2());
+    EXPECT_TRUE(table->viewport()->rect().intersects(table->visualRect(last)));
 }
 
 // The result is stored, then the flag goes down although storing the translation raised it.
