@@ -117,7 +117,7 @@ void KLViewController::prepareLanguageViewController(KLLanguageTableViewControll
     if (tag < 1 || tag > 6)
         return;
     static const char* const titleKeys[] = {"Speech", "Translation", "SourceLanguage", "TargetLanguage"};
-    KLConfigurator* configurator = m_configurator ? m_configurator : KLConfigurator::sharedInstance();
+    KLConfigurator* configurator = configuratorInUse();
     if (tag <= 4)
         picker->setTitle(configurator->localize(QLatin1String(titleKeys[tag - 1])));
     picker->setLanguageViewMode(tag);

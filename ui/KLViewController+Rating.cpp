@@ -19,11 +19,6 @@
 #include <QVersionNumber>
 
 namespace {
-KLConfigurator* configuratorOr(KLConfigurator* configurator)
-{
-    return configurator ? configurator : KLConfigurator::sharedInstance();
-}
-
 // A version made only of numbers and dots, such as "1.10"; absent for anything else.
 std::optional<QVersionNumber> numericVersion(const QString& text)
 {
@@ -56,7 +51,7 @@ ViewController* instantiateScene(const QString& storyboard, const QString& ident
 
 QString KLViewController::nameOfStoryboard() const
 {
-    return configuratorOr(m_configurator)->valueForKey(QStringLiteral("ShortAppID"));
+    return configuratorInUse()->valueForKey(QStringLiteral("ShortAppID"));
 }
 
 void KLViewController::blurredSegueToRatingViewController(QObject* sender)
@@ -92,8 +87,7 @@ void KLViewController::responseToRatingViewController(int answer)
         blurredSegueToRatingViewController(&button);
         break;
     case 3:
-        sendEmailToRecipient(configuratorOr(m_configurator)->valueForKey(QStringLiteral("SupportEmail")), QString(),
-                             QString());
+        sendEmailToRecipient(configuratorInUse()->valueForKey(QStringLiteral("SupportEmail")), QString(), QString());
         break;
     case 4:
         rate(&button);
@@ -127,14 +121,14 @@ void KLViewController::rate(QObject*)
     prepareForTextAction();
     if (EditionTraits::current().reportsUsageEvents)
         sendUsageEvent(QStringLiteral("Rate"), QStringLiteral("RateSource"), QStringLiteral("FirstView"));
-    const QUrl link = Sharing::storeAppPageUrl(configuratorOr(m_configurator)->valueForKey(QStringLiteral("AppID")));
+    const QUrl link = Sharing::storeAppPageUrl(configuratorInUse()->valueForKey(QStringLiteral("AppID")));
     if (!link.isEmpty())
         Sharing::openUrl(link);
 }
 
 void KLViewController::giftApp(QObject*)
 {
-    const QUrl link = Sharing::storeGiftUrl(configuratorOr(m_configurator)->valueForKey(QStringLiteral("AppID")));
+    const QUrl link = Sharing::storeGiftUrl(configuratorInUse()->valueForKey(QStringLiteral("AppID")));
     if (!link.isEmpty())
         Sharing::openUrl(link);
 }

@@ -70,8 +70,7 @@ void KLViewController::prepareSettings(StoryboardSegue& segue)
         settings->setBackgroundView(background);
     }
     settings->setShowDoneButton(true);
-    settings->setTitle(m_configurator ? m_configurator->localize(QStringLiteral("Parameters"))
-                                      : QStringLiteral("Parameters"));
+    settings->setTitle(configuratorInUse()->localize(QStringLiteral("Parameters")));
     // Read only here: a change while the screen is open shows at the next opening.
     if (Settings::get(Settings::autoConnect))
         settings->setHiddenKeys({});
@@ -167,12 +166,9 @@ void KLViewController::settingsButtonTapped(SettingsScreen*, const QString& butt
 
 void KLViewController::runSettingsButton(const QString& key)
 {
-    const auto l = [this](const char* k) {
-        return m_configurator ? m_configurator->localize(QLatin1String(k)) : QString::fromLatin1(k);
-    };
-    const auto value = [this](const char* k) {
-        return m_configurator ? m_configurator->valueForKey(QLatin1String(k)) : QString();
-    };
+    const KLConfigurator* configurator = configuratorInUse();
+    const auto l = [configurator](const char* k) { return configurator->localize(QLatin1String(k)); };
+    const auto value = [configurator](const char* k) { return configurator->valueForKey(QLatin1String(k)); };
     const auto sharingText = [&](const char* rawKey, bool emphasis, bool hashTag) {
         return sharingTextFromRawSharingText(l(rawKey), emphasis, hashTag);
     };

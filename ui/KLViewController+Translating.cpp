@@ -223,7 +223,7 @@ void KLViewController::translateThroughMainScene()
 
 QString KLViewController::missingKeyMessage() const
 {
-    const KLConfigurator* configurator = m_configurator ? m_configurator : KLConfigurator::sharedInstance();
+    const KLConfigurator* configurator = configuratorInUse();
     return configurator->localize(QStringLiteral("NoTranslationKeyDetail")).arg(Settings::filePath());
 }
 

@@ -1,5 +1,7 @@
 #include "ui/KLViewController.h"
 
+#include "config/KLConfigurator.h"
+
 #include "model/KLLinguist.h"
 #include "platform/ui/Outlets.h"
 #include "platform/ui/Popover.h"
@@ -117,4 +119,9 @@ QList<QLabel*> KLViewController::volumeUnits() const
 bool KLViewController::shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const
 {
     return orientation != InterfaceOrientation::PortraitUpsideDown;
+}
+
+KLConfigurator* KLViewController::configuratorInUse() const
+{
+    return m_configurator ? m_configurator : KLConfigurator::sharedInstance();
 }

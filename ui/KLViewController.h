@@ -257,6 +257,8 @@ public:
     KLLinguist* linguist() const { return m_linguist; }
     void setLinguist(KLLinguist* value) { m_linguist = value; }
     KLConfigurator* configurator() const { return m_configurator; }
+    // The screen's configurator, or the shared one before the screen has taken it.
+    KLConfigurator* configuratorInUse() const;
     void setConfigurator(KLConfigurator* value) { m_configurator = value; }
     KLNodeManager* nodeManager() const { return m_nodeManager; }
     void setNodeManager(KLNodeManager* value) { m_nodeManager = value; }
