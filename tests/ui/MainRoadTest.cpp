@@ -4,6 +4,7 @@
 
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
+#include "platform/Eventually.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ScreenStack.h"
 #include "services/KLTranslator.h"
@@ -114,7 +115,7 @@ TEST_F(MainRoadTest, ASlowServiceGetsOneRequestPerSourceAndAFailureOneAlert)
         useEditionWithService(QStringLiteral("DM"));
         answer = [fails](const QString& text, const QString& target) {
             LoopbackHttpServer::Response response;
-            response.delayMs = 1800;
+            response.delayMs = 4000;
             response.status = fails ? 500 : 200;
             response.body = fails ? QByteArray(R"({"error":{"code":500,"message":"Backend Error"}})")
                                   : QStringLiteral(R"({"data":{"translations":[{"translatedText":"%1:%2"}]}})")
@@ -135,9 +136,7 @@ TEST_F(MainRoadTest, ASlowServiceGetsOneRequestPerSourceAndAFailureOneAlert)
         main->translate(&sender);
 
         // Once the source has shrunk away, the source and the translation shown before come back meanwhile.
-        QTest::qWait(1300);
-        EXPECT_FALSE(main->txtL1()->isHidden());
-        EXPECT_FALSE(main->txtL2()->isHidden());
+        EXPECT_EVENTUALLY(!main->txtL1()->isHidden() && !main->txtL2()->isHidden(), 3500);
         EXPECT_EQ(main->txtL1()->toPlainText(), QStringLiteral("Hello there"));
         EXPECT_EQ(main->txtL2()->toPlainText(), QStringLiteral("Hola"));
         main->translate(&sender);
