@@ -2,33 +2,61 @@
 
 #include <QNetworkReply>
 
-#include <algorithm>
-
 ReplyLimits::ReplyLimits(QNetworkReply* reply, qint64 maxBytes, int deadlineMs)
     : QObject(reply),
       m_reply(reply),
       m_maxBytes(maxBytes)
 {
+    // A bounded buffer makes the network layer wait for each read instead of piling up what the peer sends. The
+    // network layer takes the size only once the request has started, on a later turn.
+    QMetaObject::invokeMethod(
+        this, [this] { m_reply->setReadBufferSize(kChunkBytes); }, Qt::QueuedConnection);
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         bool ok = false;
         const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
         if (ok)
             check(announced);
     });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this](qint64 received, qint64 total) { check(std::max(received, total)); });
+    connect(reply, &QNetworkReply::readyRead, this, &ReplyLimits::readAvailable);
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, [this] { abortFor(Breach::DeadlineExceeded); });
     connect(reply, &QNetworkReply::finished, this, [this] {
+        readAvailable();
         m_finished = true;
         m_deadline.stop();
     });
     m_deadline.start(deadlineMs);
 }
 
-const ReplyLimits* ReplyLimits::of(const QNetworkReply* reply)
+void ReplyLimits::askForIdentityEncoding(QNetworkRequest& request)
+{
+    request.setRawHeader("Accept-Encoding", "identity");
+}
+
+ReplyLimits* ReplyLimits::of(const QNetworkReply* reply)
 {
     return reply ? reply->findChild<ReplyLimits*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+const QByteArray& ReplyLimits::body()
+{
+    readAvailable();
+    return m_body;
+}
+
+void ReplyLimits::readAvailable()
+{
+    // Once too large, nothing more is read: the network layer stops at the full buffer until the abort lands.
+    while (m_breach != Breach::TooLarge && m_reply->isOpen() && m_reply->bytesAvailable() > 0) {
+        const QByteArray chunk = m_reply->read(kChunkBytes);
+        if (chunk.isEmpty())
+            return;
+        check(m_body.size() + chunk.size());
+        if (m_breach == Breach::TooLarge)
+            m_body = QByteArray();
+        else
+            m_body += chunk;
+    }
 }
 
 void ReplyLimits::check(qint64 bytes)
@@ -39,7 +67,10 @@ void ReplyLimits::check(qint64 bytes)
 
 void ReplyLimits::abortFor(Breach breach)
 {
-    if (m_breach != Breach::None || m_finished || m_reply->isFinished())
+    if (m_breach != Breach::None)
+        return;
+    // A body found too large once everything arrived is still too large; a deadline after the end is no breach.
+    if (breach != Breach::TooLarge && (m_finished || m_reply->isFinished()))
         return;
     m_breach = breach;
     m_deadline.stop();
@@ -47,7 +78,7 @@ void ReplyLimits::abortFor(Breach breach)
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!m_finished)
+            if (!m_finished && !m_reply->isFinished())
                 m_reply->abort();
         },
         Qt::QueuedConnection);

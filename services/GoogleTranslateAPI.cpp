@@ -204,6 +204,7 @@ bool GoogleTranslateAPI::translate(const std::optional<QString>& text, const std
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setRawHeader("X-HTTP-Method-Override", "GET");
+    ReplyLimits::askForIdentityEncoding(request);
     request.setTransferTimeout(milliseconds(Settings::googleTranslateAPITimeout, kDefaultTimeoutSeconds));
     // The body carries the key: it goes to the configured host and nowhere else.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -217,7 +218,6 @@ bool GoogleTranslateAPI::translate(const std::optional<QString>& text, const std
     new ReplyLimits(reply, kMaxReplyBytes, milliseconds(Settings::googleTranslateAPIDeadline, kDefaultDeadlineSeconds));
     m_connection = reply;
     connect(reply, &QNetworkReply::uploadProgress, this, &GoogleTranslateAPI::connectionDidSendBodyData);
-    connect(reply, &QNetworkReply::readyRead, this, &GoogleTranslateAPI::connectionDidReceiveData);
     connect(reply, &QNetworkReply::finished, this, &GoogleTranslateAPI::connectionDidFinishLoading);
     return true;
 }
@@ -232,27 +232,19 @@ void GoogleTranslateAPI::connectionDidSendBodyData(qint64 totalBytesWritten, qin
                                         : QStringLiteral("Translating..."));
 }
 
-void GoogleTranslateAPI::connectionDidReceiveData()
-{
-    if (m_connection && m_connection->isOpen())
-        m_responsebodydata += m_connection->readAll();
-}
-
 void GoogleTranslateAPI::connectionDidFinishLoading()
 {
     QNetworkReply* reply = m_connection;
     if (!reply)
         return;
-    if (reply->isOpen())
-        m_responsebodydata += reply->readAll();
+    // The limits read the body as it arrived, so a reply past the limit never fills the memory.
+    ReplyLimits* limits = ReplyLimits::of(reply);
+    m_responsebodydata = limits->body();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     const QNetworkReply::NetworkError error = reply->error();
 
-    const ReplyLimits* limits = ReplyLimits::of(reply);
-    const ReplyLimits::Breach breach = m_responsebodydata.size() > kMaxReplyBytes
-                                           ? ReplyLimits::Breach::TooLarge
-                                           : (limits ? limits->breach() : ReplyLimits::Breach::None);
+    const ReplyLimits::Breach breach = limits->breach();
     if (breach != ReplyLimits::Breach::None) {
         GoogleTranslateAPIError failure;
         failure.httpStatus = status;

@@ -99,7 +99,6 @@ public:
 
 private:
     void connectionDidSendBodyData(qint64 totalBytesWritten, qint64 totalBytesExpectedToWrite);
-    void connectionDidReceiveData();
     void connectionDidFinishLoading();
     void reportFinished(const std::optional<QString>& text);
     void reportFailure(const GoogleTranslateAPIError& error);

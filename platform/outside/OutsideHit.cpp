@@ -29,6 +29,7 @@ bool send(const QString& hostSettingKey, const QString& path, const QUrlQuery& f
     QNetworkRequest request(ServiceAddress::joined(url, path));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
     request.setTransferTimeout(10000);
+    ReplyLimits::askForIdentityEncoding(request);
     // The report goes to the host the user named and nowhere else.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     QNetworkReply* reply = manager->post(request, fields.toString(QUrl::FullyEncoded).toUtf8());

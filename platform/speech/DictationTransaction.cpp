@@ -192,6 +192,7 @@ void DictationTransaction::send()
     QNetworkRequest request(ServiceAddress::joined(base, QStringLiteral("v1/speech:recognize")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setRawHeader("X-Goog-Api-Key", m_session->credential());
+    ReplyLimits::askForIdentityEncoding(request);
     request.setTransferTimeout(m_session->transferTimeoutMs());
     // The key rides in a header: it goes to the session's host and nowhere else.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -208,20 +209,21 @@ void DictationTransaction::handleReply()
     reply->deleteLater();
     m_reply = nullptr;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const ReplyLimits* limits = ReplyLimits::of(reply);
-    if ((limits && limits->breach() == ReplyLimits::Breach::TooLarge) || reply->bytesAvailable() > kMaxReplyBytes) {
+    ReplyLimits* limits = ReplyLimits::of(reply);
+    const QByteArray body = limits->body();
+    if (limits->breach() == ReplyLimits::Breach::TooLarge) {
         qCWarning(lcPlatform) << "recognition reply refused: larger than" << kMaxReplyBytes << "bytes";
         fail(SpeechError::Code::ReplyTooLarge);
         return;
     }
-    if (limits && limits->breach() == ReplyLimits::Breach::DeadlineExceeded)
+    if (limits->breach() == ReplyLimits::Breach::DeadlineExceeded)
         qCWarning(lcPlatform) << "recognition request ran past its deadline";
     if (reply->error() != QNetworkReply::NoError || status != 200) {
         qCWarning(lcPlatform) << "recognition request failed:" << reply->error() << "HTTP status" << status;
         fail(SpeechError::Code::CloudTransaction);
         return;
     }
-    const RecognitionReply parsed = RecognitionReply::parse(reply->readAll());
+    const RecognitionReply parsed = RecognitionReply::parse(body);
     switch (parsed.kind) {
     case RecognitionReply::Kind::Transcript:
     case RecognitionReply::Kind::NoResult:

@@ -1,8 +1,10 @@
 #include "platform/outside/OutsideHit.h"
 #include "platform/UserDefaults.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/ReplyFloods.h"
 #include "support/TestEnvironment.h"
 
+#include <QDeadlineTimer>
 #include <QTest>
 
 namespace {
@@ -56,6 +58,26 @@ TEST_F(OutsideHitTest, ARedirectIsNotFollowed)
     ASSERT_TRUE(server.waitForRequests(1));
     QTest::qWait(300);
     EXPECT_TRUE(elsewhere.requests().isEmpty());
+}
+
+TEST_F(OutsideHitTest, AnEndlessAnswerIsCutOffSoon)
+{
+    LoopbackHttpServer server;
+    ASSERT_TRUE(server.listen());
+    UserDefaults::standard().setObject(QStringLiteral("AppEventsHost"), server.baseUrl().toString());
+    for (const ReplyFloods::Flood& flood : ReplyFloods::unannounced("{}", 200LL * 1024 * 1024)) {
+        server.setHandler([&](const LoopbackHttpServer::Request&) { return flood.response; });
+        const qint64 before = server.bodyBytesWritten();
+        const qsizetype sent = server.requests().size();
+        ASSERT_TRUE(OutsideHit::send(QStringLiteral("AppEventsHost"), QStringLiteral("activities"), QUrlQuery()));
+        ASSERT_TRUE(server.waitForRequests(int(sent) + 1)) << flood.how;
+        QDeadlineTimer deadline(20000);
+        while (server.openConnections() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        EXPECT_EQ(server.openConnections(), 0) << flood.how;
+        EXPECT_EQ(server.requests().last().headers.value("accept-encoding"), "identity") << flood.how;
+        EXPECT_LT(server.bodyBytesWritten() - before, 64 * 1024 + ReplyFloods::kInFlightBytes) << flood.how;
+    }
 }
 
 }

@@ -1,4 +1,5 @@
 #include "platform/SpeechFixtures.h"
+#include "support/ReplyFloods.h"
 #include "support/TestEnvironment.h"
 
 #include "platform/UserDefaults.h"
@@ -415,6 +416,29 @@ TEST_F(SpeechClientTest, HostileRepliesEndTheTransactionCleanly)
         EXPECT_EQ(listener.events, (QStringList{"began", "finished", "failure"})) << c.what;
         EXPECT_EQ(listener.error, c.error) << c.what;
         EXPECT_LT(clock.elapsed(), 8000) << c.what;
+    }
+}
+
+TEST_F(SpeechClientTest, AReplyWithoutALengthIsStoppedOnceItPassesTheLimit)
+{
+    const qint64 limit = 1024 * 1024;
+    ASSERT_TRUE(
+        DictationInput::useFile(spokenWav(tempPath(), QStringLiteral("short"), QStringLiteral("Hello")), nullptr, 8.0));
+    auto session = openSession();
+    for (const ReplyFloods::Flood& flood :
+         ReplyFloods::unannounced(R"({"results":[{"alternatives":[{"transcript":")", 200LL * 1024 * 1024)) {
+        server.setHandler([&](const LoopbackHttpServer::Request& request) {
+            EXPECT_EQ(request.headers.value("accept-encoding"), "identity");
+            return flood.response;
+        });
+        const qint64 before = server.bodyBytesWritten();
+        RecordingListener listener;
+        ASSERT_TRUE(session->startTransaction(QStringLiteral("dictation"), 1, QStringLiteral("en-US"), &listener));
+        ASSERT_TRUE(waitUntil([&] { return listener.ended(); })) << flood.how;
+        EXPECT_EQ(listener.error, QStringLiteral("The speech service sent a reply far larger than any transcript."))
+            << flood.how;
+        ASSERT_TRUE(waitUntil([&] { return server.openConnections() == 0; })) << flood.how;
+        EXPECT_LT(server.bodyBytesWritten() - before, limit + ReplyFloods::kInFlightBytes) << flood.how;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "services/GoogleTranslateAPI.h"
 #include "TranslateTestSupport.h"
+#include "support/ReplyFloods.h"
 #include "support/TlsLoopbackHttpServer.h"
 
 #include <QElapsedTimer>
@@ -348,6 +349,40 @@ TEST_F(GoogleTranslateAPITest, HostileRepliesFailInsteadOfExhaustingTheApp)
         EXPECT_FALSE(errorOf(outcome).localizedDescription.isEmpty()) << c.what;
         EXPECT_LT(clock.elapsed(), c.withinMs) << c.what;
     }
+}
+
+TEST_F(GoogleTranslateAPITest, AReplyWithoutALengthIsStoppedOnceItPassesTheLimit)
+{
+    const QByteArray start("{\"data\":{\"translations\":[{\"translatedText\":\"");
+    const qint64 whole = 200LL * 1024 * 1024;
+    for (const ReplyFloods::Flood& flood : ReplyFloods::unannounced(start, whole)) {
+        delegate.outcomes.clear();
+        const qint64 before = server->bodyBytesWritten();
+        answerWith(flood.response);
+        const Outcome outcome = send(QStringLiteral("text"));
+        ASSERT_FALSE(isText(outcome)) << flood.how;
+        EXPECT_EQ(errorOf(outcome).kind, GoogleTranslateAPIError::Kind::TooLarge) << flood.how;
+        EXPECT_EQ(errorOf(outcome).localizedDescription,
+                  QStringLiteral("The translation service sent a reply far larger than any translation."))
+            << flood.how;
+        ASSERT_TRUE(waitUntil([this] { return server->openConnections() == 0; })) << flood.how;
+        EXPECT_LT(server->bodyBytesWritten() - before, GoogleTranslateAPI::kMaxReplyBytes + ReplyFloods::kInFlightBytes)
+            << flood.how;
+    }
+}
+
+TEST_F(GoogleTranslateAPITest, ACompressedReplyIsNeverInflated)
+{
+    // Asked for as it is; a service that compresses all the same sends what no reader takes for a translation.
+    LoopbackHttpServer::Response bomb =
+        reply(200, ReplyFloods::gzipBomb("{\"data\":{\"translations\":[{\"translatedText\":\"", 16LL * 1024 * 1024));
+    bomb.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("gzip")));
+    answerWith(bomb);
+    const Outcome outcome = send(QStringLiteral("text"));
+    ASSERT_FALSE(isText(outcome));
+    EXPECT_EQ(errorOf(outcome).kind, GoogleTranslateAPIError::Kind::UnreadableReply);
+    ASSERT_EQ(server->requests().size(), 1);
+    EXPECT_EQ(server->requests().first().headers.value("accept-encoding"), "identity");
 }
 
 TEST_F(GoogleTranslateAPITest, AServerThatDripsFailsAtTheWholeRequestDeadline)

@@ -77,8 +77,10 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const Response& response)
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " Status\r\n";
     head += "Content-Type: " + response.contentType + "\r\n";
-    const qint64 length = response.contentLength.value_or(response.body.size());
-    if (length >= 0)
+    const qint64 length = response.contentLength.value_or(response.body.size() + response.floodBytes);
+    if (response.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else if (length >= 0)
         head += "Content-Length: " + QByteArray::number(length) + "\r\n";
     for (const auto& [name, value] : response.headers)
         head += name + ": " + value + "\r\n";
@@ -94,8 +96,45 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const Response& response)
         drip(socket, response.body, response.dripIntervalMs);
         return;
     }
-    socket->write(head + response.body);
-    socket->disconnectFromHost();
+    socket->write(head);
+    writeBody(socket, response.body, response.chunked);
+    flood(socket, response, response.floodBytes);
+}
+
+void LoopbackHttpServer::writeBody(QTcpSocket* socket, const QByteArray& bytes, bool chunked)
+{
+    m_bodyBytesWritten += bytes.size();
+    if (!chunked) {
+        socket->write(bytes);
+        return;
+    }
+    for (qsizetype at = 0; at < bytes.size(); at += 64 * 1024) {
+        const QByteArray chunk = bytes.mid(at, 64 * 1024);
+        socket->write(QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n");
+    }
+}
+
+void LoopbackHttpServer::flood(QTcpSocket* socket, const Response& response, qint64 left)
+{
+    // Keeps a little queued ahead of the client and waits for it to take that: the peer never holds the whole.
+    if (response.flood.isEmpty())
+        left = 0;
+    while (left > 0 && socket->bytesToWrite() < 256 * 1024) {
+        const QByteArray piece = response.flood.left(std::min<qint64>(left, response.flood.size()));
+        writeBody(socket, piece, response.chunked);
+        left -= piece.size();
+    }
+    if (left > 0 && socket->state() == QAbstractSocket::ConnectedState) {
+        connect(
+            socket, &QTcpSocket::bytesWritten, socket,
+            [this, socket, response, left] { flood(socket, response, left); }, Qt::SingleShotConnection);
+        return;
+    }
+    if (left <= 0) {
+        if (response.chunked)
+            socket->write("0\r\n\r\n");
+        socket->disconnectFromHost();
+    }
 }
 
 void LoopbackHttpServer::drip(QTcpSocket* socket, QByteArray rest, int intervalMs)
