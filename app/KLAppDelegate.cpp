@@ -3,9 +3,11 @@
 #include "config/EditionTraits.h"
 #include "config/KLConfigurator.h"
 #include "platform/Bundle.h"
+#include "platform/SecretStore.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/AppEvents.h"
 #include "platform/outside/RatingPrompt.h"
+#include "platform/ui/SettingsSchema.h"
 
 #include <QGuiApplication>
 #include <QWindow>
@@ -15,6 +17,8 @@ KLAppDelegate::KLAppDelegate(QObject* parent) : QObject(parent) {}
 bool KLAppDelegate::didFinishLaunching()
 {
     configurator = KLConfigurator::sharedInstance();
+    // Older versions kept the settings screen's passwords in the settings file, readable as plain text.
+    SecretStore::moveOutOfSettingsFile(SettingsSchema::bundled().keysOf(SettingsEntry::Kind::SecureText), this);
 
     RatingPrompt& rating = RatingPrompt::shared();
     rating.setAppStoreID(configurator->valueForKey(QStringLiteral("AppID")));

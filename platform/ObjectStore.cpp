@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <limits>
 #include <sqlite3.h>
+#include <unistd.h>
 
 const char* const ObjectStore::kModelName = "KLNodeManagementModel";
 const char* const ObjectStore::kEntityName = "KLNode";
@@ -115,14 +116,24 @@ int sqliteCode(const QSqlError& error)
     return ok ? (code & 0xff) : -1;
 }
 
-// A new store file is created readable and writable by its owner alone: the history is the user's text.
-void createPrivately(const QString& path)
+// The store and the files SQLite keeps beside it hold the user's text: readable and writable by their owner
+// alone. A new store is created so; one that an older version left open to others is tightened, when it is the
+// user's own (SQLite gives a new journal the store's own permissions).
+void keepPrivate(const QString& path)
 {
-    if (QFileInfo::exists(path))
-        return;
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.setPermissions(ownerOnly);
+    }
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QFileInfo info(path + QLatin1String(suffix));
+        if (info.isFile() && info.ownerId() == ::geteuid() && (info.permissions() & others))
+            QFile::setPermissions(info.filePath(), ownerOnly);
+    }
 }
 }
 
@@ -152,7 +163,7 @@ ObjectStore::~ObjectStore()
 bool ObjectStore::openConnection(QString* error)
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    createPrivately(m_path);
+    keepPrivate(m_path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.setDatabaseName(m_path);
     // A short wait: the store is opened and saved on the main thread.

@@ -1,5 +1,6 @@
 #include "platform/PropertyListBounds.h"
 
+#include <QXmlStreamReader>
 #include <algorithm>
 #include <vector>
 
@@ -87,6 +88,20 @@ public:
         return out;
     }
 
+    // Whether a string holds a NUL character; nullopt when its characters do not fit in the file.
+    std::optional<bool> holdsNul(const Object& o) const
+    {
+        const quint64 unit = o.type == 0x6 ? 2 : 1;
+        if (o.count > m_table || o.count * unit > m_table - o.payload)
+            return std::nullopt;
+        for (quint64 i = 0; i < o.count; ++i) {
+            const uchar* at = m_p + o.payload + i * unit;
+            if (at[0] == 0 && (unit == 1 || at[1] == 0))
+                return true;
+        }
+        return false;
+    }
+
 private:
     const uchar* m_p;
     quint64 m_size;
@@ -111,44 +126,44 @@ quint64 payloadBytes(const BinaryObjects::Object& o)
     }
 }
 
+// The property-list reader ends a document type at its first '>', or, after a '[', at the first "]>", wherever
+// they stand; an XML reader reads quoted literals and the declarations of an internal subset. Only a document
+// type that both end at the same place is let through: a name and quoted identifiers holding no '<', '>' or '['.
+bool plainDocumentType(QStringView text)
+{
+    const QStringView declaration = text.trimmed();
+    const QStringView inner = declaration.mid(1, declaration.size() - 2); // without its opening '<' and closing '>'
+    return !inner.contains(u'<') && !inner.contains(u'>') && !inner.contains(u'[');
+}
+
 } // namespace
 
 std::optional<QString> checkXml(const QByteArray& data)
 {
+    // Measured on the document as an XML reader sees it, so that markup inside comments, character data,
+    // processing instructions and quoted values counts as what it is. Given as text, the reader ignores a
+    // declared encoding and sees the bytes as the property-list reader does.
+    QXmlStreamReader xml(QString::fromUtf8(data));
     int depth = 0;
-    const qsizetype size = data.size();
-    auto skipPast = [&](qsizetype from, const char* end) {
-        const qsizetype at = data.indexOf(end, from);
-        return at < 0 ? size : at + qsizetype(qstrlen(end));
-    };
-    for (qsizetype i = data.indexOf('<'); i >= 0 && i < size; i = data.indexOf('<', i)) {
-        if (data.mid(i, 4) == "<!--") {
-            i = skipPast(i + 4, "-->");
-        } else if (data.mid(i, 9) == "<![CDATA[") {
-            i = skipPast(i + 9, "]]>");
-        } else if (data.mid(i, 2) == "<?") {
-            i = skipPast(i + 2, "?>");
-        } else if (data.mid(i, 2) == "</") {
-            --depth;
-            i = skipPast(i + 2, ">");
-        } else {
-            // An element's start tag; quoted attribute values may hold '>' or "/>".
-            qsizetype j = i + 1;
-            char quote = 0;
-            while (j < size && (quote || data[j] != '>')) {
-                if (quote && data[j] == quote)
-                    quote = 0;
-                else if (!quote && (data[j] == '"' || data[j] == '\''))
-                    quote = data[j];
-                ++j;
-            }
-            const bool selfClosing = j < size && data[j - 1] == '/';
-            const bool declaration = data.mid(i, 2) == "<!";
-            if (!selfClosing && !declaration && ++depth > kMaxDepth)
+    while (!xml.atEnd()) {
+        switch (xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (++depth > kMaxDepth)
                 return QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);
-            i = j;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::DTD:
+            if (!plainDocumentType(xml.text()))
+                return QStringLiteral("a document type with declarations or markup of its own");
+            break;
+        default:
+            break;
         }
     }
+    if (xml.hasError())
+        return QStringLiteral("not well-formed XML (line %1): %2").arg(xml.lineNumber()).arg(xml.errorString());
     return std::nullopt;
 }
 
@@ -174,6 +189,14 @@ std::optional<QString> checkBinary(const QByteArray& data)
         const auto o = objects.object(index);
         if (!o)
             return QStringLiteral("malformed binary property list");
+        // The reader of the lists asserts that a text's length is that of a C string: a NUL inside would abort.
+        if (o->type == 0x5 || o->type == 0x6) {
+            const auto nul = objects.holdsNul(*o);
+            if (!nul)
+                return QStringLiteral("malformed binary property list");
+            if (*nul)
+                return QStringLiteral("a string or key holds a NUL character");
+        }
         Frame frame{index, {}, 0};
         if (o->type == 0xa || o->type == 0xc || o->type == 0xd) {
             auto refs = objects.references(*o);

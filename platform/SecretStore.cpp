@@ -1,9 +1,11 @@
 #include "platform/SecretStore.h"
 
 #include "platform/Log.h"
+#include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <memory>
 #include <qt6keychain/keychain.h>
 
 namespace {
@@ -76,5 +78,39 @@ void write(const QString& key, const QString& secret, QObject* context, std::fun
     job->setTextData(secret);
     QObject::connect(job, &QKeychain::Job::finished, context, finish);
     job->start();
+}
+
+void moveOutOfSettingsFile(const QStringList& keys, QObject* context, std::function<void()> done)
+{
+    QStringList found;
+    for (const QString& key : keys)
+        if (UserDefaults::standard().hasKey(key))
+            found.append(key);
+    if (found.isEmpty()) {
+        if (done)
+            done();
+        return;
+    }
+    auto unsettled = std::make_shared<qsizetype>(found.size());
+    for (const QString& key : found) {
+        auto settle = [key, unsettled, done] {
+            UserDefaults& defaults = UserDefaults::standard();
+            defaults.removeObjectForKey(key);
+            defaults.synchronize();
+            if (--*unsettled == 0 && done)
+                done();
+        };
+        const QString secret = UserDefaults::standard().objectForKey(key).toString();
+        if (secret.isEmpty()) {
+            settle();
+            continue;
+        }
+        write(key, secret, context, [key, settle](Status status) {
+            if (status != Status::Ok)
+                qCWarning(lcPlatform) << "the password under" << key
+                                      << "could not be moved to the secret store; removed from the settings file";
+            settle();
+        });
+    }
 }
 }

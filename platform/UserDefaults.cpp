@@ -255,6 +255,14 @@ QStringList UserDefaults::stringArrayForKey(const QString& key) const
     return out;
 }
 
+qint64 UserDefaults::incrementInteger(const QString& key)
+{
+    const qint64 count = integerForKey(key);
+    const qint64 next = count == std::numeric_limits<qint64>::max() ? count : count + 1;
+    setInteger(key, next);
+    return next;
+}
+
 void UserDefaults::setObject(const QString& key, const QVariant& value)
 {
     if (!value.isValid()) {

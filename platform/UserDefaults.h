@@ -28,6 +28,8 @@ public:
     void setInteger(const QString& key, qint64 value) { setObject(key, value); }
     void setDouble(const QString& key, double value) { setObject(key, value); }
     void removeObjectForKey(const QString& key);
+    // Adds one to a counter and answers its new value; a counter at the largest value stays there.
+    qint64 incrementInteger(const QString& key);
     // Writes the file now; false, and the user is told once, when it cannot be written.
     bool synchronize();
 

@@ -14,8 +14,7 @@ QString AppEvents::applicationId() { return g_applicationId; }
 
 void AppEvents::activateApp()
 {
-    UserDefaults& defaults = UserDefaults::standard();
-    defaults.setInteger(kCountKey, defaults.integerForKey(kCountKey) + 1);
+    UserDefaults::standard().incrementInteger(kCountKey);
     QUrlQuery fields;
     fields.addQueryItem(QStringLiteral("event"), QStringLiteral("activate_app"));
     fields.addQueryItem(QStringLiteral("application_id"), g_applicationId);

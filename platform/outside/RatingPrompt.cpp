@@ -37,7 +37,7 @@ void RatingPrompt::countUse()
     UserDefaults& d = UserDefaults::standard();
     if (!d.hasKey(kFirstUse))
         d.setObject(kFirstUse, now().toString(Qt::ISODate));
-    d.setInteger(kUses, uses() + 1);
+    d.incrementInteger(kUses);
 }
 
 void RatingPrompt::appLaunched(bool canPrompt)
@@ -54,7 +54,7 @@ void RatingPrompt::appEnteredForeground(bool canPrompt)
 
 void RatingPrompt::userDidSignificantEvent(bool canPrompt)
 {
-    UserDefaults::standard().setInteger(kEvents, significantEvents() + 1);
+    UserDefaults::standard().incrementInteger(kEvents);
     promptIfDue(canPrompt);
 }
 

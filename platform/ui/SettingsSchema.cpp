@@ -115,3 +115,13 @@ const SettingsEntry* SettingsSchema::entry(const QString& key) const
                 return &entry;
     return nullptr;
 }
+
+QStringList SettingsSchema::keysOf(SettingsEntry::Kind kind) const
+{
+    QStringList keys;
+    for (const SettingsSection& section : m_sections)
+        for (const SettingsEntry& entry : section.entries)
+            if (entry.kind == kind)
+                keys.append(entry.key);
+    return keys;
+}

@@ -43,6 +43,8 @@ public:
     const QList<SettingsSection>& sections() const { return m_sections; }
     // The entry of that key, or null.
     const SettingsEntry* entry(const QString& key) const;
+    // The keys of every entry of that kind, in the schema's order.
+    QStringList keysOf(SettingsEntry::Kind kind) const;
 
 private:
     QList<SettingsSection> m_sections;

@@ -1,16 +1,20 @@
 #include "app/KLAppDelegate.h"
 #include "config/KLConfigurator.h"
+#include "platform/Eventually.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "platform/outside/Analytics.h"
 #include "platform/outside/AppEvents.h"
 #include "platform/outside/RatingPrompt.h"
+#include "support/NoSecretService.h"
 #include "support/TestEnvironment.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QTest>
 #include <QWindow>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -115,6 +119,42 @@ TEST_F(KLAppDelegateTest, EveryActivationReportsOnceWithTheInformationFilesId)
     delegate.applicationDidBecomeActive();
     EXPECT_EQ(AppEvents::activationCount(), before + 2);
     EXPECT_EQ(AppEvents::applicationId(), QStringLiteral("998877"));
+}
+
+TEST_F(KLAppDelegateTest, LaunchTakesAnOlderVersionsPasswordOutOfTheSettingsFile)
+{
+    const NoSecretService noSecretService; // the password still leaves the file
+    UserDefaults::standard().setObject(QStringLiteral("AutoConnectPassword"), QStringLiteral("old-secret"));
+    UserDefaults::standard().synchronize();
+    KLAppDelegate delegate;
+    delegate.didFinishLaunching();
+    ASSERT_EVENTUALLY(!UserDefaults::standard().hasKey(QStringLiteral("AutoConnectPassword")), 30000);
+    QFile file(UserDefaults::standard().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("old-secret"));
+}
+
+TEST_F(KLAppDelegateTest, CountersAtTheirLargestValueStayThere)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    const QString significantEvents = QStringLiteral("RatingPrompt/significantEvents");
+    for (const qint64 start : {kMax - 1, kMax}) {
+        UserDefaults& d = UserDefaults::standard();
+        d.setInteger(QStringLiteral("RatingPrompt/uses"), start);
+        d.setInteger(significantEvents, start);
+        d.setInteger(QStringLiteral("AppEventsActivations"), start);
+        KLAppDelegate delegate;
+        delegate.didFinishLaunching();
+        delegate.applicationDidBecomeActive();
+        delegate.applicationWillEnterForeground();
+        RatingPrompt::shared().userDidSignificantEvent(false);
+        RatingPrompt::shared().userDidSignificantEvent(false);
+        EXPECT_EQ(RatingPrompt::shared().uses(), kMax) << start;
+        EXPECT_EQ(d.integerForKey(significantEvents), kMax) << start;
+        EXPECT_EQ(AppEvents::activationCount(), kMax) << start;
+        delegate.applicationDidBecomeActive();
+        EXPECT_EQ(AppEvents::activationCount(), kMax) << start;
+    }
 }
 
 TEST_F(KLAppDelegateTest, ApplicationStatesMapOntoActivationAndForegroundReports)

@@ -143,4 +143,67 @@ TEST_F(PropertyListTest, ReadingStaysBoundedWhateverTheInput)
     EXPECT_GT(catalogue.value->toList().size() + catalogue.value->toMap().size(), 50);
 }
 
+TEST_F(PropertyListTest, NestingHiddenFromASimpleScanIsStillMeasured)
+{
+    const QByteArray deep = QByteArray("<array>").repeated(50000) + QByteArray("</array>").repeated(50000);
+    const QByteArray closings = QByteArray("</a>").repeated(50000);
+    auto document = [](const QByteArray& prolog, const QByteArray& body) {
+        return "<?xml version=\"1.0\"?>" + prolog + "<plist version=\"1.0\">" + body + "</plist>";
+    };
+    const struct {
+        const char* what;
+        QByteArray data;
+    } refused[] = {
+        {"closing tags in an internal subset", document("<!DOCTYPE plist [" + closings + "]>", deep)},
+        {"an internal subset ending early for the reader",
+         document("<!DOCTYPE plist [<!ENTITY e \"]>" + deep + "\">]>", "<array/>")},
+        {"markup in a quoted identifier", document("<!DOCTYPE plist SYSTEM \">" + deep + "\">", "<array/>")},
+        {"a bracket in a quoted identifier", document("<!DOCTYPE plist SYSTEM \"[\">", "<!-- ]>" + deep + " -->")},
+        {"closing tags in a comment", document("<!--" + closings + "-->", deep)},
+        {"closing tags in character data", document({}, "<string><![CDATA[" + closings + "]]></string>" + deep)},
+        {"closing tags in a processing instruction", document("<?x " + closings + "?>", deep)},
+        {"not well-formed", document({}, "<array><dict></array></dict>")},
+    };
+    for (const auto& c : refused) {
+        const PropertyList::Result read = PropertyList::readData(c.data);
+        EXPECT_FALSE(read.value.has_value()) << c.what;
+        EXPECT_FALSE(read.error.isEmpty()) << c.what;
+    }
+
+    // Comments, character data and the usual document type read as before.
+    const QByteArray usual = document(
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">",
+        "<dict><!-- </dict> --><key>k</key><string><![CDATA[<a>]]></string></dict>");
+    const PropertyList::Result read = PropertyList::readData(usual);
+    ASSERT_TRUE(read.value.has_value()) << read.error.toStdString();
+    EXPECT_EQ(read.value->toMap().value(QStringLiteral("k")).toString(), QStringLiteral("<a>"));
+}
+
+TEST_F(PropertyListTest, ANulInsideABinaryStringIsRefusedNotAborted)
+{
+    auto dictionary = [](const QByteArray& key, const QByteArray& value) {
+        return binaryPlist({QByteArray("\xd1\x01\x02", 3), key, value});
+    };
+    const QByteArray plainKey("\x51k", 2);
+    const QByteArray plainValue("\x61\x00\xe9", 3); // "é" in UTF-16
+    const struct {
+        const char* what;
+        QByteArray data;
+    } refused[] = {
+        {"a UTF-16 value", dictionary(plainKey, QByteArray("\x62\x00\x61\x00\x00", 5))},
+        {"a UTF-16 key", dictionary(QByteArray("\x62\x00\x00\x00k", 5), plainValue)},
+        {"an ASCII value", dictionary(plainKey, QByteArray("\x52\x61\x00", 3))},
+        {"a UTF-16 string running past its file", dictionary(plainKey, QByteArray("\x6f\x10\x7f\x00", 4))},
+    };
+    EXPECT_LE(dictionary(plainKey, QByteArray("\x62\x00\x61\x00\x00", 5)).size(), 64);
+    for (const auto& c : refused) {
+        const PropertyList::Result read = PropertyList::readData(c.data);
+        EXPECT_FALSE(read.value.has_value()) << c.what;
+        EXPECT_FALSE(read.error.isEmpty()) << c.what;
+    }
+    const PropertyList::Result read = PropertyList::readData(dictionary(plainKey, plainValue));
+    ASSERT_TRUE(read.value.has_value()) << read.error.toStdString();
+    EXPECT_EQ(read.value->toMap().value(QStringLiteral("k")).toString(), QStringLiteral("é"));
+}
+
 } // namespace
