@@ -3,6 +3,7 @@
 //   the same order into structs made into the same bubbles (both sides open the file afresh every time);
 // - one translation answer handled by the node manager (edition DM) with an empty history and with 100,000 pairs:
 //   it should cost the same whatever the history holds.
+#include "HistoryFixture.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Bundle.h"
@@ -57,21 +58,7 @@ std::vector<PlainRow> plainSelect(sqlite3* db)
 void makeStore(int pairs)
 {
     KLNodeManager::resetForTesting();
-    QFile::remove(ObjectStore::defaultPath());
-    ObjectStore store(ObjectStore::defaultPath());
-    QString error;
-    store.open(&error);
-    std::vector<NodeRecord> records(static_cast<size_t>(pairs));
-    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
-    for (int i = 0; i < pairs; ++i) {
-        NodeRecord& r = records[static_cast<size_t>(i)];
-        r.text1 = QStringLiteral("Where is the station number %1, please?").arg(i);
-        r.text2 = QStringLiteral("¿Dónde está la estación número %1, por favor?").arg(i);
-        r.codeL1 = i % 3 ? QStringLiteral("en_US") : QStringLiteral("es_ES");
-        r.codeL2 = i % 3 ? QStringLiteral("es_ES") : QStringLiteral("en_US");
-        r.creationDate = r.updateDate = start.addMSecs(i);
-    }
-    store.save(records, {}, &error);
+    writeSampleHistory(pairs);
 }
 
 void BM_PlainSqlite_OpenAndList(benchmark::State& state)

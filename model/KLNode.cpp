@@ -19,9 +19,10 @@ void KLNode::willChange(const QString& key)
 
 void KLNode::didChange(const QString& key, const QVariant& oldValue, const QVariant& newValue)
 {
-    // The context learns of the change first: an observer may save it from inside the notification.
+    // The context learns of the change first: an observer may save it from inside the notification. A set that
+    // leaves the value as it was is no change to write, though its observers still hear of it.
     if (m_context)
-        m_context->nodeDidChange(this, key);
+        m_context->nodeDidChange(this, key, oldValue != newValue);
     notifyObservers(key, oldValue, newValue);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace {
 // Rows read at once around a row asked for, and how many read rows are kept without objects.
@@ -87,18 +88,46 @@ void NodeContext::removeFromListing(KLNode* node)
         m_listing->erase(at);
 }
 
+std::optional<qsizetype> NodeContext::listedRow(KLNode* node)
+{
+    if (!m_listing || !hasTranslation(node))
+        return std::nullopt;
+    const Entry entry = entryFor(node);
+    auto at = listingPosition(entry);
+    if (at == m_listing->end() || at->id != entry.id || (entry.id == 0 && at->node != node))
+        return std::nullopt;
+    return static_cast<qsizetype>(at - m_listing->begin());
+}
+
+void NodeContext::reportMove(std::optional<qsizetype> before, std::optional<qsizetype> after)
+{
+    if (before && after && *before == *after) {
+        emit listedChanged(*after);
+        return;
+    }
+    if (before)
+        emit listedRemoved(*before);
+    if (after)
+        emit listedInserted(*after);
+}
+
 void NodeContext::nodeWillChange(KLNode* node, const QString& key)
 {
+    m_rowBeforeChange = listedRow(node);
     if (isOrderKey(key))
         removeFromListing(node);
 }
 
-void NodeContext::nodeDidChange(KLNode* node, const QString& key)
+void NodeContext::nodeDidChange(KLNode* node, const QString& key, bool valueChanged)
 {
-    if (node->record().id != 0)
-        m_changed.insert(node);
     if (isOrderKey(key))
         addToListing(node);
+    const std::optional<qsizetype> before = std::exchange(m_rowBeforeChange, std::nullopt);
+    if (!valueChanged)
+        return;
+    if (node->record().id != 0)
+        m_changed.insert(node);
+    reportMove(before, listedRow(node));
     emit changed();
 }
 
@@ -141,18 +170,31 @@ bool NodeContext::loadListing(bool ascending, QString* error)
             inMemory.push_back(entryFor(node));
     std::sort(inMemory.begin(), inMemory.end(), order);
 
-    std::vector<Entry> saved;
-    saved.reserve(keys->size());
-    for (const ObjectStore::OrderKey& key : *keys) {
-        KLNode* node = m_registered.value(key.id, nullptr);
-        if (node && m_changed.contains(node))
-            continue;
-        saved.push_back({key.updateMs, key.id, 0, node});
-    }
+    // The store's rows, less those changed in memory, merged with the pairs in memory; the few pairs held as objects
+    // are found in it afterwards, rather than each row looked up among them.
+    QSet<qint64> changedIds;
+    for (const KLNode* node : m_changed)
+        changedIds.insert(node->record().id);
     std::vector<Entry> listing;
-    listing.reserve(saved.size() + inMemory.size());
-    std::merge(saved.begin(), saved.end(), inMemory.begin(), inMemory.end(), std::back_inserter(listing), order);
+    listing.reserve(keys->size() + inMemory.size());
+    auto held = inMemory.cbegin();
+    for (const ObjectStore::OrderKey& key : *keys) {
+        if (!changedIds.isEmpty() && changedIds.contains(key.id))
+            continue;
+        const Entry saved{key.updateMs, key.id, 0, nullptr};
+        for (; held != inMemory.cend() && order(*held, saved); ++held)
+            listing.push_back(*held);
+        listing.push_back(saved);
+    }
+    listing.insert(listing.end(), held, inMemory.cend());
+    const bool reordered = m_listing.has_value();
     m_listing = std::move(listing);
+    for (KLNode* node : std::as_const(m_registered))
+        if (!m_changed.contains(node) && hasTranslation(node))
+            if (auto at = listingPosition(entryFor(node)); at != m_listing->end() && at->id == node->record().id)
+                at->node = node;
+    if (reordered)
+        emit listingReset(); // rows counted in the other order are not these
     return true;
 }
 
@@ -215,6 +257,7 @@ bool NodeContext::storeFailed()
     m_registered.clear();
     m_changed.clear();
     emit changed();
+    emit listingReset();
     return false;
 }
 
@@ -312,6 +355,7 @@ bool NodeContext::forEachTranslated(bool ascending, const std::function<void(con
         // The file changed behind this context's back: the order is read again at the next call.
         m_listing.reset();
         *error = QStringLiteral("the store changed while it was read");
+        emit listingReset();
         return false;
     }
     return true;
@@ -402,12 +446,15 @@ bool NodeContext::writeChanges(QString* error)
         return storeFailed();
     for (size_t i = 0; i < m_inserted.size(); ++i) {
         KLNode* node = m_inserted[i];
-        // A saved pair sorts among the saved ones by its new id.
+        // A saved pair sorts among the saved ones by its new id; its values stay as they were.
+        const std::optional<qsizetype> before = listedRow(node);
         removeFromListing(node);
         node->m_record.id = (*ids)[i];
         node->m_seq = 0;
         m_registered.insert((*ids)[i], node);
         addToListing(node);
+        if (const std::optional<qsizetype> after = listedRow(node); before != after)
+            reportMove(before, after);
     }
     m_inserted.clear();
     m_changed.clear();

@@ -49,6 +49,12 @@ public:
 signals:
     // A pair was inserted, changed or saved: what a fetch answers may differ now.
     void changed();
+    // Once a count or a row was asked for, the listed order tells how it changes: a pair came in at `row`, left it,
+    // or changed its values in place. After `listingReset` the order must be counted again.
+    void listedInserted(qsizetype row);
+    void listedRemoved(qsizetype row);
+    void listedChanged(qsizetype row);
+    void listingReset();
 
 private:
     friend class KLNode;
@@ -60,7 +66,10 @@ private:
         KLNode* node;
     };
     void nodeWillChange(KLNode* node, const QString& key);
-    void nodeDidChange(KLNode* node, const QString& key);
+    void nodeDidChange(KLNode* node, const QString& key, bool valueChanged);
+    // Where the pair stands in the loaded listing; none when it is not listed or nothing is loaded.
+    std::optional<qsizetype> listedRow(KLNode* node);
+    void reportMove(std::optional<qsizetype> before, std::optional<qsizetype> after);
     KLNode* registeredNode(const NodeRecord& record);
     Entry entryFor(KLNode* node) const;
     bool before(const Entry& a, const Entry& b) const;
@@ -84,6 +93,8 @@ private:
     // The listed order, once a count or a row was asked for; kept up to date as pairs change.
     std::optional<std::vector<Entry>> m_listing;
     bool m_listingAscending = false;
+    // The changing pair's row before the change, between its will- and did-change.
+    std::optional<qsizetype> m_rowBeforeChange;
     // Values of listed rows read for display but not made into objects.
     QHash<qint64, NodeRecord> m_rows;
 };

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -437,6 +438,7 @@ std::optional<std::vector<NodeRecord>> ObjectStore::fetch(const QString& sql, co
         sql, values, [&records](sqlite3_stmt* statement) { readRecord(statement, records.emplace_back()); }, error);
     if (!read)
         return std::nullopt;
+    m_rowsRead += records.size();
     return records;
 }
 
@@ -447,6 +449,7 @@ bool ObjectStore::forEachTranslated(bool ascending, const std::function<void(con
         QLatin1String(kSelect) + QLatin1String(kTranslated) + orderBy(ascending), {},
         [&](sqlite3_stmt* statement) {
             readRecord(statement, record);
+            ++m_rowsRead;
             visit(record);
         },
         error);
@@ -462,13 +465,24 @@ std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslated(bool ascendi
 
 std::optional<std::vector<ObjectStore::OrderKey>> ObjectStore::fetchTranslatedOrder(bool ascending, QString* error)
 {
+    // The index of the translated pairs does not hold text2, so asking it for them reads every row to test its text.
+    // The few untranslated rows are found through the text2 index instead, and the whole order is read from the
+    // update-date index alone, leaving them out.
+    QSet<qint64> untranslated;
+    if (!readRows(
+            QStringLiteral("SELECT id FROM KLNode WHERE text2 IS NULL OR text2 = ''"), {},
+            [&untranslated](sqlite3_stmt* statement) { untranslated.insert(sqlite3_column_int64(statement, 0)); },
+            error))
+        return std::nullopt;
     std::vector<OrderKey> keys;
     const bool read = readRows(
-        QStringLiteral("SELECT id, updateDate FROM KLNode") + QLatin1String(kTranslated) + orderBy(ascending), {},
-        [&keys](sqlite3_stmt* statement) {
-            keys.push_back({sqlite3_column_int64(statement, 0), sqlite3_column_type(statement, 1) == SQLITE_NULL
-                                                                    ? std::numeric_limits<qint64>::min()
-                                                                    : sqlite3_column_int64(statement, 1)});
+        QStringLiteral("SELECT id, updateDate FROM KLNode") + orderBy(ascending), {},
+        [&](sqlite3_stmt* statement) {
+            const qint64 id = sqlite3_column_int64(statement, 0);
+            if (!untranslated.isEmpty() && untranslated.contains(id))
+                return;
+            keys.push_back({id, sqlite3_column_type(statement, 1) == SQLITE_NULL ? std::numeric_limits<qint64>::min()
+                                                                                 : sqlite3_column_int64(statement, 1)});
         },
         error);
     if (!read)

@@ -34,7 +34,7 @@ struct NodeRecord {
 class ObjectStore {
 public:
     // 1: the table and its update-date index; 2: an index on text2, so one pair is found without a scan;
-    // 3: an index of the translated pairs alone, which lists their order without reading the rows.
+    // 3: an index of the translated pairs alone, along which their rows are walked in order.
     static constexpr int kSchemaVersion = 3;
     static const char* const kModelName;  // "KLNodeManagementModel"
     static const char* const kEntityName; // "KLNode"
@@ -87,6 +87,8 @@ public:
     std::optional<std::vector<NodeRecord>> fetchWithTexts(const QString& text1, const QString& text2, QString* error);
     // Every row, in row order.
     std::optional<std::vector<NodeRecord>> fetchAll(QString* error);
+    // How many rows were read with their values since the store was made (the order alone does not count).
+    quint64 rowsRead() const { return m_rowsRead; }
     // Writes new rows and changes to existing rows in one transaction. On success the new rows' ids are
     // returned in the order of `inserted`; on failure nothing is written.
     std::optional<std::vector<qint64>> save(const std::vector<NodeRecord>& inserted,
@@ -117,6 +119,7 @@ private:
     QMetaObject::Connection m_quitConnection;
     QString m_movedAside;
     int m_setAsideWhileOpen = 0;
+    quint64 m_rowsRead = 0;
     bool m_open = false;
     Failure m_failure = Failure::None;
 };

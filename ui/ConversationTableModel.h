@@ -4,21 +4,22 @@
 #include <QAbstractListModel>
 #include <QPointer>
 
+class ChatTableView;
 class KLLinguist;
 class KLNodeManager;
-class QListView;
 
 // The rows of the conversation table: the history's chat bubbles, one row each, in one section. A row is read from
-// the history when the table asks for it, so a long history costs what is shown; the rows are counted again
-// whenever the history or the language pair changes, and a row the table asks for past its end reads as nothing.
+// the history when the table asks for it, so a long history costs what is shown. The rows are counted once; after
+// that a pair that comes into the history, leaves it or changes tells the table of its own two rows alone, and a
+// change of language 1 only moves bubbles from side to side. A row asked for past the end reads as nothing.
 class ConversationTableModel : public QAbstractListModel {
     Q_OBJECT
 public:
     explicit ConversationTableModel(KLNodeManager* nodeManager, QObject* parent = nullptr);
     ~ConversationTableModel() override;
 
-    // Gives the list view this model and the chat-bubble delegate; its minimum inset follows the window's shape.
-    static ConversationTableModel* attach(QListView* view, KLNodeManager* nodeManager);
+    // Gives the table this model and the chat-bubble delegate; its minimum inset follows the window's shape.
+    static ConversationTableModel* attach(ChatTableView* view, KLNodeManager* nodeManager);
     // 100 in a landscape (wider than high) window, 50 otherwise.
     static int minimumInset(const QWidget* view);
 
@@ -30,7 +31,14 @@ public:
     void reload();
 
 private:
+    void pairInserted(qsizetype pairRow);
+    void pairRemoved(qsizetype pairRow);
+    void pairChanged(qsizetype pairRow);
+    void sidesChanged();
+
     QPointer<KLNodeManager> m_nodeManager;
     QPointer<KLLinguist> m_linguist;
     int m_count = 0;
+    // The history's order is to be counted again: its row numbers until then are not this model's.
+    bool m_reloadDue = false;
 };

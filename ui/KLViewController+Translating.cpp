@@ -153,7 +153,7 @@ void KLViewController::takeTranslation(const std::optional<QString>& results)
         m_nodeManager->updateNodeWithText1(node->text1(), results, l1, l2);
         if (m_synthesizer)
             m_synthesizer->speakText(results.value_or(QString()), m_nodeManager->node()->l2());
-        // The table's model has reloaded with the history's change; an empty conversation has no last row.
+        // The table has taken the answer's rows as the history listed them; an empty conversation has no last row.
         if (QAbstractItemModel* model = m_tblMessages ? m_tblMessages->model() : nullptr;
             model && model->rowCount() > 0)
             m_tblMessages->scrollTo(model->index(model->rowCount() - 1, 0), QAbstractItemView::PositionAtTop);

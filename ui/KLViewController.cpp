@@ -70,7 +70,7 @@ void KLViewController::awakeFromNib()
     CONNECT(QLabel, lblPrint);
     CONNECT(QLabel, lblMoreApps);
     CONNECT(SegmentedControl, languageSwitcher);
-    CONNECT(QListView, tblMessages);
+    CONNECT(ChatTableView, tblMessages);
     CONNECT(QWidget, textActionsView);
     CONNECT(QWidget, inputAccessoryView);
     CONNECT(QLabel, imgInputAccessoryBackground);

@@ -4,6 +4,7 @@
 #include "platform/Reachability.h"
 #include "platform/audio/SoundPlayer.h"
 #include "platform/speech/DictationTransaction.h"
+#include "platform/ui/ChatTableView.h"
 #include "platform/ui/KeyboardNotification.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/SegmentedControl.h"
@@ -326,7 +327,7 @@ public:
     KL_OUTLET(QLabel, lblPrint, setLblPrint)
     KL_OUTLET(QLabel, lblMoreApps, setLblMoreApps)
     KL_OUTLET(SegmentedControl, languageSwitcher, setLanguageSwitcher)
-    KL_OUTLET(QListView, tblMessages, setTblMessages)
+    KL_OUTLET(ChatTableView, tblMessages, setTblMessages)
     KL_OUTLET(QWidget, textActionsView, setTextActionsView)
     KL_OUTLET(QWidget, inputAccessoryView, setInputAccessoryView)
     KL_OUTLET(QLabel, imgInputAccessoryBackground, setImgInputAccessoryBackground)

@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
 #include "platform/SharedInstance.h"
+#include "platform/ui/ChatTableView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/ViewController.h"
 
@@ -30,6 +31,11 @@ public:
     {
         if (className == QLatin1String("SegmentedControl")) {
             auto* widget = new SegmentedControl(parent);
+            widget->setObjectName(name);
+            return widget;
+        }
+        if (className == QLatin1String("ChatTableView")) {
+            auto* widget = new ChatTableView(parent);
             widget->setObjectName(name);
             return widget;
         }

@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <csignal>
+#include <functional>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +110,54 @@ TEST_F(KLNodeManagerTest, TranslationSavingEditionsWriteTranslatedPairs)
         EXPECT_EQ(again->node()->text1(), QStringLiteral("Thanks")) << edition;
         EXPECT_EQ(again->node()->activeComponent(), 0) << edition;
     }
+}
+
+// A save writes only what changed since the last one: values set again as they were (the languages a new pair
+// already had, a text set to itself) mark nothing, so the next save or the next pair writes nothing for them.
+TEST_F(KLNodeManagerTest, APairSavedTwiceWithoutChangeWritesNothingTheSecondTime)
+{
+    useEdition(QStringLiteral("QX"));
+    KLNodeManager* manager = KLNodeManager::sharedInstance();
+    manager->updateNodeWithText1(QStringLiteral("Hello"), QStringLiteral("Hola"));
+    ASSERT_EQ(rowsInFile().size(), 1u);
+
+    // Another connection to the file: its data version moves whenever someone else commits a write.
+    sqlite3* watcher = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(ObjectStore::defaultPath()).constData(), &watcher, SQLITE_OPEN_READONLY,
+                              nullptr),
+              SQLITE_OK);
+    const auto dataVersion = [watcher] {
+        sqlite3_stmt* statement = nullptr;
+        sqlite3_prepare_v2(watcher, "PRAGMA data_version", -1, &statement, nullptr);
+        sqlite3_step(statement);
+        const sqlite3_int64 version = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+        return version;
+    };
+    const sqlite3_int64 saved = dataVersion();
+    const std::function<void()> unchanged[] = {
+        [&] { manager->saveNodes(); },
+        [&] {
+            KLNode* node = manager->node();
+            node->setText1(node->text1());
+            node->setCodeL1(node->codeL1());
+            node->setCodeL2(node->codeL2());
+            node->setIsFavorite(node->isFavorite());
+            manager->saveNodes();
+        },
+        [&] { manager->createNewNode(); }, // saves the answered pair on its way out
+    };
+    for (size_t step = 0; step < std::size(unchanged); ++step) {
+        unchanged[step]();
+        EXPECT_EQ(dataVersion(), saved) << "step " << step;
+    }
+    manager->updateNodeWithText1(QStringLiteral("Thanks"), QStringLiteral("Gracias"));
+    EXPECT_NE(dataVersion(), saved);
+    sqlite3_close(watcher);
+    const std::vector<NodeRecord> rows = rowsInFile();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].text2, QStringLiteral("Gracias"));
+    EXPECT_EQ(rows[1].codeL2, QStringLiteral("es_ES"));
 }
 
 TEST_F(KLNodeManagerTest, EditionWFSavesWhenAPairIsMarkedFavourite)

@@ -3,12 +3,16 @@
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
+#include "model/NodeContext.h"
+#include "platform/ObjectStore.h"
 #include "platform/ui/ChatBubbleDelegate.h"
+#include "platform/ui/ChatTableView.h"
 #include "ui/ConversationTableModel.h"
 
 #include <QDir>
 #include <QFile>
-#include <QListView>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -20,8 +24,11 @@ protected:
         ScreenTest::SetUp();
         useEdition(QStringLiteral("GZ"));
         // An empty history: the store of an earlier test in this process is gone.
-        QFile::remove(
-            QDir(KLNodeManager::applicationDocumentsDirectory()).filePath(QStringLiteral("CoreDataStack.sqlite")));
+        QFile::remove(storePath());
+    }
+    // The table on a window of a phone's size, over the history as the store holds it now.
+    void showTable()
+    {
         manager = KLNodeManager::sharedInstance();
         KLLinguist* linguist = KLLinguist::sharedInstance();
         en = linguist->languageForCode(QStringLiteral("en_US"));
@@ -30,16 +37,22 @@ protected:
         linguist->setL2(es);
         window = std::make_unique<QWidget>();
         window->resize(420, 780);
-        view = new QListView(window.get());
+        view = new ChatTableView(window.get());
         view->setObjectName(QStringLiteral("tblMessages"));
         view->setGeometry(0, 0, 420, 780);
         model = ConversationTableModel::attach(view, manager);
         window->show();
+        QApplication::processEvents();
     }
     void TearDown() override
     {
         window.reset();
         ScreenTest::TearDown();
+        QFile::remove(storePath()); // the next test, in whatever suite, starts from no history
+    }
+    static QString storePath()
+    {
+        return QDir(KLNodeManager::applicationDocumentsDirectory()).filePath(QStringLiteral("CoreDataStack.sqlite"));
     }
     // One translated pair, as the screen stores a translation in this edition.
     void addPair(const QString& text1, const QString& text2, KLLanguage* from, KLLanguage* to)
@@ -63,7 +76,7 @@ protected:
     KLLanguage* en = nullptr;
     KLLanguage* es = nullptr;
     std::unique_ptr<QWidget> window;
-    QListView* view = nullptr;
+    ChatTableView* view = nullptr;
     ConversationTableModel* model = nullptr;
 };
 
@@ -72,6 +85,7 @@ protected:
 // Rows follow the history while the table is shown.
 TEST_F(ConversationTableTest, RowsFollowTheHistoryWithTheirSidesAndColours)
 {
+    showTable();
     EXPECT_EQ(model->rowCount(), 0);
     addPair(QStringLiteral("Hello"), QStringLiteral("Hola"), en, es);
     EXPECT_EQ(rows(), QStringList({QStringLiteral("1 1 Hello"), QStringLiteral("0 2 Hola")}));
@@ -92,6 +106,7 @@ TEST_F(ConversationTableTest, RowsFollowTheHistoryWithTheirSidesAndColours)
 // widens the inset from 50 to 100, so a long text needs more lines in the same row width.
 TEST_F(ConversationTableTest, RowHeightsFollowTheTextAndTheInset)
 {
+    showTable();
     const QString longText = QStringLiteral("word ").repeated(60).trimmed();
     addPair(QStringLiteral("Hi"), longText, en, es);
     QApplication::processEvents();
@@ -105,6 +120,101 @@ TEST_F(ConversationTableTest, RowHeightsFollowTheTextAndTheInset)
     window->resize(780, 780 / 2);
     EXPECT_EQ(ConversationTableModel::minimumInset(view), 100);
     EXPECT_GT(delegate()->rowHeight(longText, 420), portrait);
+}
+
+// A history of 100,000 pairs, written in one go: "source n" and "translation n", oldest first. The current
+// languages are en_US and es_ES; every third pair was spoken in Spanish.
+void writeLongHistory(int pairs)
+{
+    ObjectStore store(ObjectStore::defaultPath());
+    QString error;
+    ASSERT_TRUE(store.open(&error)) << qPrintable(error);
+    std::vector<NodeRecord> records(static_cast<size_t>(pairs));
+    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+    for (int i = 0; i < pairs; ++i) {
+        NodeRecord& r = records[static_cast<size_t>(i)];
+        r.text1 = QStringLiteral("source %1").arg(i);
+        r.text2 = QStringLiteral("translation %1").arg(i);
+        r.codeL1 = i % 3 ? QStringLiteral("en_US") : QStringLiteral("es_ES");
+        r.codeL2 = i % 3 ? QStringLiteral("es_ES") : QStringLiteral("en_US");
+        r.creationDate = r.updateDate = start.addMSecs(i);
+    }
+    ASSERT_TRUE(store.save(records, {}, &error).has_value()) << qPrintable(error);
+}
+
+class LongConversationTableTest : public ConversationTableTest {
+protected:
+    static constexpr int kPairs = 100000;
+    void SetUp() override
+    {
+        ConversationTableTest::SetUp();
+        writeLongHistory(kPairs);
+        showTable();
+    }
+    quint64 rowsRead() const { return manager->managedObjectContext()->store()->rowsRead(); }
+    QModelIndex rowAtY(int y) const { return view->indexAt(QPoint(view->viewport()->width() / 2, y)); }
+    int viewportHeight() const { return view->viewport()->height(); }
+    // Few rows next to the history's size: what is shown and the rows read with it.
+    static constexpr quint64 kFewRows = kPairs / 20;
+};
+
+// The table counts every bubble but reads and measures only what it shows: the oldest pairs at the top.
+TEST_F(LongConversationTableTest, ShowsTheRowsInViewWithoutReadingTheRest)
+{
+    EXPECT_EQ(model->rowCount(), 2 * kPairs);
+    EXPECT_EQ(rowAtY(0).row(), 0);
+    EXPECT_EQ(rowAtY(0).data().toString(), QStringLiteral("source 0"));
+    EXPECT_EQ(rowAtY(viewportHeight() - 1).data().toString().isEmpty(), false);
+    view->viewport()->repaint();
+    EXPECT_LT(rowsRead(), kFewRows);
+
+    // Scrolling walks on from the rows shown; the far end is read only when asked for.
+    const quint64 before = rowsRead();
+    for (int step = 0; step < 50; ++step)
+        view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    view->viewport()->repaint();
+    EXPECT_GT(rowAtY(0).row(), 0);
+    EXPECT_LT(rowsRead() - before, kFewRows);
+}
+
+// An answer inserts its own two rows at the end and touches no other; scrolled to, the newest row stands exactly
+// at the bottom (the table goes no further), and the scroll bar is at its end.
+TEST_F(LongConversationTableTest, AnAnswerInsertsItsOwnRowsAndIsScrolledTo)
+{
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    const quint64 before = rowsRead();
+
+    // As the screen does in this edition: a fresh pair for the dictation, then the answer, from language 2.
+    manager->createNewNode();
+    manager->updateNodeWithText1(QStringLiteral("Buenas noches"), QStringLiteral("Good night"), es, en);
+    const int last = model->rowCount() - 1;
+    view->scrollTo(model->index(last), QAbstractItemView::PositionAtTop);
+    view->viewport()->repaint();
+    QApplication::processEvents();
+
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 2 * kPairs);
+    EXPECT_EQ(inserted[0][2].toInt(), 2 * kPairs + 1);
+    EXPECT_EQ(removed.size(), 0);
+    EXPECT_EQ(reset.size(), 0);
+    for (const QList<QVariant>& change : changed) // the pair's languages changed after it was listed
+        EXPECT_GE(change[0].toModelIndex().row(), 2 * kPairs);
+    EXPECT_EQ(model->index(last).data().toString(), QStringLiteral("Good night"));
+    EXPECT_EQ(model->index(last).data(ChatBubbleDelegate::AuthorTypeRole).toInt(), 1); // English: language 1
+
+    EXPECT_EQ(rowAtY(viewportHeight() - 1).row(), last);
+    EXPECT_EQ(view->visualRect(model->index(last)).bottom(), viewportHeight() - 1);
+    EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+    EXPECT_LT(rowsRead() - before, kFewRows);
+
+    // Back to the top and down to the end again by the scroll bar alone: both ends are exact.
+    view->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(rowAtY(0).data().toString(), QStringLiteral("source 0"));
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    EXPECT_EQ(view->visualRect(model->index(last)).bottom(), viewportHeight() - 1);
 }
 
 // The main scene carries the table: shown with the history's bubbles in the edition that converses, hidden in
@@ -122,7 +232,7 @@ TEST_F(ConversationTableTest, TheMainSceneShowsTheTableOnlyWhereTheEditionConver
                                      linguist->languageForCode(QStringLiteral("es_ES")));
         RecordingScreen* screen = showMain();
         ASSERT_NE(screen, nullptr);
-        QListView* table = screen->view()->findChild<QListView*>(QStringLiteral("tblMessages"));
+        auto* table = screen->view()->findChild<ChatTableView*>(QStringLiteral("tblMessages"));
         ASSERT_NE(table, nullptr);
         const bool converses = QLatin1String(edition) == QLatin1String("GZ");
         EXPECT_EQ(table->isVisible(), converses);

@@ -4,10 +4,10 @@
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/ui/Animations.h"
+#include "platform/ui/ChatTableView.h"
 #include "platform/ui/GenieTransition.h"
 #include "services/KLTranslator.h"
 
-#include <QListView>
 #include <QTest>
 
 namespace {
@@ -133,7 +133,7 @@ TEST_F(TranslatingTest, GZTranslatesFromLanguage2WhileItIsActiveAndStoresThePair
     EXPECT_EQ(pair()->text1(), QStringLiteral("Hola amigo"));
     EXPECT_TRUE(pair()->text2()->endsWith(QStringLiteral(":Hola amigo")));
     // The conversation table holds the answer's bubble as its last row, in view.
-    auto* table = screen->view()->findChild<QListView*>(QStringLiteral("tblMessages"));
+    auto* table = screen->view()->findChild<ChatTableView*>(QStringLiteral("tblMessages"));
     ASSERT_TRUE(table && table->model());
     const int rows = table->model()->rowCount();
     ASSERT_GE(rows, 2);
