@@ -34,6 +34,12 @@ bool KLAppDelegate::didFinishLaunching()
     return true;
 }
 
+void KLAppDelegate::setWindow(QWidget* mainWindow)
+{
+    window = mainWindow;
+    RatingPrompt::shared().setWindow(mainWindow);
+}
+
 void KLAppDelegate::applicationWillEnterForeground() { RatingPrompt::shared().appEnteredForeground(true); }
 
 void KLAppDelegate::applicationDidBecomeActive()

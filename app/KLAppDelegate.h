@@ -27,6 +27,8 @@ public:
     static constexpr qint64 kAwayMs = 60 * 1000;
     void setAwayMsForTesting(qint64 ms) { m_awayMs = ms; }
 
+    // The app's window, once made: the rating prompt stands over it.
+    void setWindow(QWidget* mainWindow);
     QPointer<QWidget> window;
     KLConfigurator* configurator = nullptr;
 

@@ -92,10 +92,12 @@ int main(int argc, char* argv[])
         return 1;
     QApplication::setApplicationDisplayName(KLConfigurator::sharedInstance()->localize(QStringLiteral("AppName")));
 
-    delegate.window = makeRootWindow();
+    QWidget* window = makeRootWindow();
     if (parser.isSet(firstFrameOption))
         quitAfterFirstFrame();
-    delegate.window->show();
+    window->show();
+    // A prompt that fell due at launch shows now, over the window.
+    delegate.setWindow(window);
     showUserNotices(delegate.window);
     return QApplication::exec();
 }

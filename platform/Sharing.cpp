@@ -9,7 +9,16 @@
 
 namespace Sharing {
 namespace {
-QString hostSetting(const QString& key, const QString& publicDefault)
+const QString kStoreHost = QStringLiteral("StoreHost");
+const QString kStoreAppPagePath = QStringLiteral("StoreAppPagePath");
+const QString kStoreGiftHost = QStringLiteral("StoreGiftHost");
+const QString kIdPlaceholder = QStringLiteral("{id}");
+// The public store's host and the path under which it serves an app's page: the defaults go together.
+const QString kPublicStoreHost = QStringLiteral("flathub.org");
+const QString kPublicStoreAppPagePath = QStringLiteral("/apps/{id}");
+
+// A setting's value, or the public default when it is unset.
+QString settingOr(const QString& key, const QString& publicDefault)
 {
     const QString host = UserDefaults::standard().stringForKey(key).trimmed();
     return host.isEmpty() ? publicDefault : host;
@@ -82,11 +91,11 @@ QUrl socialShareUrl(const QString& service, const QString& text)
 {
     if (service == QLatin1String("Facebook"))
         return linkFrom(QStringLiteral("https://%1/sharer/sharer.php?quote=%2")
-                            .arg(hostSetting(QStringLiteral("FacebookShareHost"), QStringLiteral("www.facebook.com")),
+                            .arg(settingOr(QStringLiteral("FacebookShareHost"), QStringLiteral("www.facebook.com")),
                                  percentEscaped(text)));
     if (service == QLatin1String("Twitter"))
         return linkFrom(QStringLiteral("https://%1/intent/tweet?text=%2")
-                            .arg(hostSetting(QStringLiteral("TwitterShareHost"), QStringLiteral("twitter.com")),
+                            .arg(settingOr(QStringLiteral("TwitterShareHost"), QStringLiteral("twitter.com")),
                                  percentEscaped(text)));
     return {};
 }
@@ -96,19 +105,25 @@ QUrl storeAppPageUrl(const QString& appId)
     const QString id = appId.trimmed();
     if (id.isEmpty())
         return {};
-    return linkFrom(
-        QStringLiteral("https://%1/app/id%2")
-            .arg(hostSetting(QStringLiteral("StoreHost"), QStringLiteral("flathub.org")), percentEscaped(id)));
+    QString path = settingOr(kStoreAppPagePath, kPublicStoreAppPagePath);
+    if (!path.startsWith(QLatin1Char('/')) || path.count(kIdPlaceholder) != 1) {
+        qCWarning(lcPlatform) << "StoreAppPagePath must start with / and hold {id} once; no store link";
+        return {};
+    }
+    path.replace(kIdPlaceholder, percentEscaped(id));
+    const QUrl link = linkFrom(QStringLiteral("https://%1%2").arg(settingOr(kStoreHost, kPublicStoreHost), path));
+    return link.isValid() && !link.host().isEmpty() ? link : QUrl();
 }
 
 QUrl storeGiftUrl(const QString& appId)
 {
     const QString id = appId.trimmed();
-    if (id.isEmpty())
+    const QString host = UserDefaults::standard().stringForKey(kStoreGiftHost).trimmed();
+    if (id.isEmpty() || host.isEmpty())
         return {};
-    return linkFrom(
-        QStringLiteral("https://%1/WebObjects/MZFinance.woa/wa/giftSongsWizard"
-                       "?gift=1&salableAdamId=%2&productType=C&pricingParameter=STDQ")
-            .arg(hostSetting(QStringLiteral("StoreGiftHost"), QStringLiteral("flathub.org")), percentEscaped(id)));
+    const QUrl link = linkFrom(QStringLiteral("https://%1/WebObjects/MZFinance.woa/wa/giftSongsWizard"
+                                              "?gift=1&salableAdamId=%2&productType=C&pricingParameter=STDQ")
+                                   .arg(host, percentEscaped(id)));
+    return link.isValid() && !link.host().isEmpty() ? link : QUrl();
 }
 }

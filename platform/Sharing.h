@@ -26,7 +26,11 @@ QUrl whatsAppUrl(const QString& text);
 // The web share address of "Facebook" or "Twitter"; an empty URL for any other service.
 QUrl socialShareUrl(const QString& service, const QString& text);
 
-// Store addresses built from the app's store id; an empty URL when there is no id, so no link is offered.
+// The app's page in the store, for every caller (the rate control, the rating prompt): https, the host of the
+// setting "StoreHost" and the path of "StoreAppPagePath", whose "{id}" takes the app's store id; unset, they are
+// the public store's host and the path it serves app pages under. Empty when there is no id or the settings do
+// not make a link, so no control offers it.
 QUrl storeAppPageUrl(const QString& appId);
+// The store's gift page for the app: only where the setting "StoreGiftHost" names a host that serves it.
 QUrl storeGiftUrl(const QString& appId);
 }

@@ -8,6 +8,7 @@
 
 namespace {
 constexpr int kSpeakAction = 8;
+constexpr int kRateAction = 11;
 constexpr int kBothLanguages = 2;
 constexpr int kTranslationAlone = 1;
 }
@@ -25,11 +26,12 @@ void KLActionsViewController::awakeFromNib()
 
 void KLActionsViewController::setEnableSpeakButton(bool enabled)
 {
-    if (!view())
-        return;
-    for (QAbstractButton* button : view()->findChildren<QAbstractButton*>())
-        if (button->property("action").toInt() == kSpeakAction)
-            button->setEnabled(enabled);
+    enableAnswerButtons(this, "action", kSpeakAction, enabled);
+}
+
+void KLActionsViewController::setEnableRateButton(bool enabled)
+{
+    enableAnswerButtons(this, "action", kRateAction, enabled);
 }
 
 void KLActionsViewController::answer(int action)

@@ -15,6 +15,8 @@ public:
     void setCompletionHandler(CompletionHandler handler) { m_completion = std::move(handler); }
     // Enables the buttons of action 8 (speak the translation).
     void setEnableSpeakButton(bool enabled);
+    // Enables the buttons of action 11 (rate the app in the store).
+    void setEnableRateButton(bool enabled);
 
     void awakeFromNib() override;
     // The user's choice, as a button reports it.

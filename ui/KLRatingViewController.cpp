@@ -14,6 +14,12 @@ void KLRatingViewController::awakeFromNib()
     connectAnswerButtons(this, "answer", [this](int code) { answer(code); });
 }
 
+void KLRatingViewController::setEnableRateButton(bool enabled)
+{
+    constexpr int kRateAnswer = 4;
+    enableAnswerButtons(this, "answer", kRateAnswer, enabled);
+}
+
 void KLRatingViewController::answer(int code)
 {
     if (m_answered)

@@ -12,6 +12,8 @@ public:
     static void registerClass();
 
     void setCompletionHandler(CompletionHandler handler) { m_completion = std::move(handler); }
+    // Enables the buttons of answer 4 (rate the app in the store).
+    void setEnableRateButton(bool enabled);
     void awakeFromNib() override;
     void answer(int code);
 

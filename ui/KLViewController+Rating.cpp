@@ -16,30 +16,7 @@
 #include "ui/KLPromotionViewController.h"
 #include "ui/KLRatingViewController.h"
 
-#include <QVersionNumber>
-
 namespace {
-// A version made only of numbers and dots, such as "1.10"; absent for anything else.
-std::optional<QVersionNumber> numericVersion(const QString& text)
-{
-    qsizetype suffix = 0;
-    const QVersionNumber version = QVersionNumber::fromString(text, &suffix);
-    if (version.isNull() || suffix != text.size())
-        return std::nullopt;
-    return version;
-}
-
-// Newer by number where both are numbers ("1.10" is newer than "1.9", "1.10.0" is "1.10"), otherwise any change
-// of the text.
-bool isNewerVersion(const QString& current, const QString& stored)
-{
-    const auto a = numericVersion(current);
-    const auto b = numericVersion(stored);
-    if (a && b)
-        return a->normalized() > b->normalized();
-    return current != stored;
-}
-
 ViewController* instantiateScene(const QString& storyboard, const QString& identifier)
 {
     ViewController* scene = Storyboard::main(storyboard)->instantiateViewControllerWithIdentifier(identifier);
@@ -65,6 +42,7 @@ void KLViewController::blurredSegueToRatingViewController(QObject* sender)
     if (!scene)
         return;
     scene->view()->setProperty("modalTransitionStyle", QStringLiteral("crossDissolve"));
+    scene->setEnableRateButton(!appPageLink().isEmpty());
     QPointer<KLViewController> self(this);
     scene->setCompletionHandler([self](int answer) {
         if (self)
@@ -108,28 +86,35 @@ void KLViewController::responseToRatingViewController(int answer)
 bool KLViewController::hasTheAppBeenUpgraded()
 {
     const QString current = Bundle::main().objectForInfoDictionaryKey(QStringLiteral("CFBundleVersion")).toString();
-    const bool upgraded =
-        Settings::has(Settings::appVersion) && isNewerVersion(current, Settings::get(Settings::appVersion));
+    const bool upgraded = Settings::has(Settings::appVersion) && Settings::get(Settings::appVersion) != current;
     Settings::set(Settings::appVersion, current);
     Settings::synchronize();
     return upgraded;
 }
 
-// With no store id in the configuration there is no page to open, so nothing is opened.
+QUrl KLViewController::appPageLink() const
+{
+    return Sharing::storeAppPageUrl(configuratorInUse()->valueForKey(QStringLiteral("AppID")));
+}
+
+QUrl KLViewController::giftLink() const
+{
+    return Sharing::storeGiftUrl(configuratorInUse()->valueForKey(QStringLiteral("AppID")));
+}
+
+// With no store page to open (no store id in the configuration), nothing is opened.
 void KLViewController::rate(QObject*)
 {
     prepareForTextAction();
     if (EditionTraits::current().reportsUsageEvents)
         sendUsageEvent(QStringLiteral("Rate"), QStringLiteral("RateSource"), QStringLiteral("FirstView"));
-    const QUrl link = Sharing::storeAppPageUrl(configuratorInUse()->valueForKey(QStringLiteral("AppID")));
-    if (!link.isEmpty())
+    if (const QUrl link = appPageLink(); !link.isEmpty())
         Sharing::openUrl(link);
 }
 
 void KLViewController::giftApp(QObject*)
 {
-    const QUrl link = Sharing::storeGiftUrl(configuratorInUse()->valueForKey(QStringLiteral("AppID")));
-    if (!link.isEmpty())
+    if (const QUrl link = giftLink(); !link.isEmpty())
         Sharing::openUrl(link);
 }
 

@@ -34,6 +34,27 @@ constexpr ButtonRow kButtonRows[] = {
     {"ShareAppOnWhatsApp", true}, {"ShareAppOnFacebook", true}, {"ShareAppOnTwitter", true},
     {"MoreApps", true},
 };
+
+// The rows that open an address of the configuration, with the key that holds it.
+QString linkKeyOf(const QString& buttonKey)
+{
+    if (buttonKey == QLatin1String("GoToWebiste"))
+        return QStringLiteral("SupportWebsiteURL");
+    if (buttonKey == QLatin1String("GoToFacebookPage"))
+        return QStringLiteral("FacebookPage");
+    if (buttonKey == QLatin1String("FollowUsOnTwitter"))
+        return QStringLiteral("TwitterPage");
+    return QString();
+}
+
+// A configured address the desktop can open; empty for an empty value or one that names no scheme.
+QUrl openableLink(const QString& value)
+{
+    const QUrl url(value.trimmed(), QUrl::StrictMode);
+    if (value.trimmed().isEmpty() || !url.isValid() || url.scheme().isEmpty())
+        return {};
+    return url;
+}
 }
 
 void KLViewController::connectSettingsAndTable()
@@ -175,14 +196,11 @@ void KLViewController::runSettingsButton(const QString& key)
     const QString empty;
     if (key == QLatin1String("GiftApp"))
         giftApp(nullptr);
+    // A mail body is plain text to every mail program: the name goes without emphasis markup.
     else if (key == QLatin1String("TellFriend"))
-        sendEmailToRecipient(empty, sharingText("LongSharingText", true, false), l("EmailSharingSubject"));
-    else if (key == QLatin1String("GoToWebiste"))
-        openConfiguredLink(value("SupportWebsiteURL"));
-    else if (key == QLatin1String("GoToFacebookPage"))
-        openConfiguredLink(value("FacebookPage"));
-    else if (key == QLatin1String("FollowUsOnTwitter"))
-        openConfiguredLink(value("TwitterPage"));
+        sendEmailToRecipient(empty, sharingText("LongSharingText", false, false), l("EmailSharingSubject"));
+    else if (const QString linkKey = linkKeyOf(key); !linkKey.isEmpty())
+        openConfiguredLink(configurator->valueForKey(linkKey));
     else if (key == QLatin1String("RateApp"))
         rate(nullptr);
     else if (key == QLatin1String("YourOpinion"))
@@ -208,10 +226,19 @@ void KLViewController::runSettingsButton(const QString& key)
 void KLViewController::openConfiguredLink(const QString& link)
 {
     // A link that cannot be opened (an empty value among them) does nothing.
-    const QUrl url(link.trimmed());
-    if (link.trimmed().isEmpty() || !url.isValid() || url.scheme().isEmpty())
-        return;
-    QDesktopServices::openUrl(url);
+    if (const QUrl url = openableLink(link); !url.isEmpty())
+        QDesktopServices::openUrl(url);
+}
+
+bool KLViewController::settingsButtonEnabled(SettingsScreen*, const QString& buttonKey)
+{
+    if (buttonKey == QLatin1String("RateApp"))
+        return !appPageLink().isEmpty();
+    if (buttonKey == QLatin1String("GiftApp"))
+        return !giftLink().isEmpty();
+    if (const QString linkKey = linkKeyOf(buttonKey); !linkKey.isEmpty())
+        return !openableLink(configuratorInUse()->valueForKey(linkKey)).isEmpty();
+    return true;
 }
 
 void KLViewController::tabBarController(QObject*, QObject* selectedViewController)

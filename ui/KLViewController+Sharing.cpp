@@ -138,23 +138,6 @@ QString KLViewController::plainSharingText(int textOption) const
              configurator->localize(QStringLiteral("TranslatedText")), node->text2().value_or(QString()));
 }
 
-// The texts are escaped, so a "<" or "&" in them shows as typed and cannot change the mail.
-QString KLViewController::htmlSharingText(int textOption) const
-{
-    const KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
-    if (!node)
-        return QString();
-    if (textOption != 2)
-        return node->text2().value_or(QString()).toHtmlEscaped();
-    KLConfigurator* configurator = configuratorOr(m_configurator);
-    return QStringLiteral("<span style=\"color:#3CACB5\"><b>%1</b> :</span></br>%2</br></br>"
-                          "<span style=\"color:#F59500\"><b>%3 :</b></span></br>%4")
-        .arg(configurator->localize(QStringLiteral("OriginalText")).toHtmlEscaped(),
-             node->text1().value_or(QString()).toHtmlEscaped(),
-             configurator->localize(QStringLiteral("TranslatedText")).toHtmlEscaped(),
-             node->text2().value_or(QString()).toHtmlEscaped());
-}
-
 void KLViewController::blurredSegueToActionsViewController(QObject* sender)
 {
     QString identifier = QStringLiteral("Sharing");
@@ -177,6 +160,7 @@ void KLViewController::blurredSegueToActionsViewController(QObject* sender)
     const KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
     const KLLanguage* l2 = node ? node->l2() : nullptr;
     scene->setEnableSpeakButton(l2 && l2->hasTextToSpeechCapabality());
+    scene->setEnableRateButton(!appPageLink().isEmpty());
     BlurredModalPresentation presentation(identifier, this, scene);
     presentation.setBackingImageBlurRadius(6.5);
     presentation.setBackingImageSaturationDeltaFactor(0.56);
@@ -201,7 +185,8 @@ void KLViewController::responseToActionsViewController(int action, int textOptio
         shared = shareText(plain, QStringLiteral("Twitter"));
         break;
     case 4:
-        shared = sendEmailToRecipient(QString(), htmlSharingText(textOption), QString());
+        // A mail body is plain text to every mail program; markup would arrive as it is written.
+        shared = sendEmailToRecipient(QString(), plain, QString());
         break;
     case 5:
         prepareForTextAction();
@@ -239,7 +224,9 @@ void KLViewController::updateNumberOfSharing()
         count = 1;
         counting = true;
     } else if (count >= 2) {
-        Scheduler::after(0.5, this, [this] { blurredSegueToRatingViewController(nullptr); });
+        // The rating scenes lead to the store page: without one there is nothing to invite the user to.
+        if (!appPageLink().isEmpty())
+            Scheduler::after(0.5, this, [this] { blurredSegueToRatingViewController(nullptr); });
         count = 0;
         counting = false;
     } else if (counting) {

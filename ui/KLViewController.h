@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QTextEdit>
+#include <QUrl>
 #include <memory>
 #include <optional>
 
@@ -140,10 +141,9 @@ public:
     bool shareTextOnWhatsApp(const QString& text);
     bool shareText(const QString& text, const QString& service);
     QString sharingTextFromRawSharingText(const QString& rawText, bool emphasis, bool useHashTag) const;
-    // The current pair in two languages, plain and as an HTML mail body (texts escaped); option 2 asks for them,
+    // The current pair in two languages, as plain text for every channel (mail included); option 2 asks for them,
     // any other option gives the translation alone.
     QString plainSharingText(int textOption) const;
-    QString htmlSharingText(int textOption) const;
     void blurredSegueToActionsViewController(QObject* sender);
     void responseToActionsViewController(int action, int textOption);
     void updateNumberOfSharing();
@@ -155,6 +155,9 @@ public:
     void rate(QObject* sender);
     // Opens the store's gift page for the app.
     void giftApp(QObject* sender);
+    // The app's store page and gift page; empty where the configuration and settings make no link.
+    QUrl appPageLink() const;
+    QUrl giftLink() const;
     void blurredSegueToPromotVC(QObject* sender);
     void segueToPromotVCforIpad(QObject* sender);
     // The promotion scene, made for this screen; null when the storyboard lacks it.
@@ -224,6 +227,7 @@ public:
     double settingsHeaderHeight(SettingsScreen* sender, QWidget* tableView, int section) override;
     QWidget* settingsHeaderView(SettingsScreen* sender, QWidget* tableView, int section) override;
     void settingsButtonTapped(SettingsScreen* sender, const QString& buttonKey) override;
+    bool settingsButtonEnabled(SettingsScreen* sender, const QString& buttonKey) override;
 
     // ---- usage events (KLViewController+Events.cpp)
     void sendTextSizeEvent();

@@ -36,3 +36,14 @@ void connectAnswerButtons(ViewController* scene, const char* property, std::func
                              [answer, number = value.toInt()] { answer(number); });
     }
 }
+
+void enableAnswerButtons(ViewController* scene, const char* property, int code, bool enabled)
+{
+    if (!scene || !scene->view())
+        return;
+    for (QAbstractButton* button : scene->view()->findChildren<QAbstractButton*>()) {
+        const QVariant value = button->property(property);
+        if (value.isValid() && value.toInt() == code)
+            button->setEnabled(enabled);
+    }
+}

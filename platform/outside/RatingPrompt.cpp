@@ -2,6 +2,7 @@
 
 #include "platform/Log.h"
 #include "platform/SharedInstance.h"
+#include "platform/Sharing.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
@@ -87,22 +88,26 @@ void RatingPrompt::promptIfDue(bool canPrompt)
         showDialog();
 }
 
-QUrl RatingPrompt::storeReviewUrl() const
-{
-    QString host = UserDefaults::standard().stringForKey(QStringLiteral("StoreHost"));
-    if (host.isEmpty())
-        host = QStringLiteral("flathub.org");
-    return QUrl(QStringLiteral("https://%1/apps/%2").arg(host, m_appStoreID));
-}
+QUrl RatingPrompt::storeReviewUrl() const { return Sharing::storeAppPageUrl(m_appStoreID); }
 
-bool RatingPrompt::hasStoreLink() const { return !m_appStoreID.trimmed().isEmpty(); }
+bool RatingPrompt::hasStoreLink() const { return !storeReviewUrl().isEmpty(); }
+
+void RatingPrompt::setWindow(QWidget* window)
+{
+    m_window = window;
+    if (m_window && m_waitingForWindow) {
+        m_waitingForWindow = false;
+        promptIfDue(true);
+    }
+}
 
 void RatingPrompt::rate()
 {
-    if (!hasStoreLink())
+    const QUrl link = storeReviewUrl();
+    if (link.isEmpty())
         return;
     UserDefaults::standard().setBool(kRated, true);
-    QDesktopServices::openUrl(storeReviewUrl());
+    QDesktopServices::openUrl(link);
 }
 
 void RatingPrompt::remindLater()
@@ -117,7 +122,12 @@ void RatingPrompt::showDialog()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    auto* box = new QMessageBox(QApplication::activeWindow());
+    if (!m_window) {
+        m_waitingForWindow = true;
+        return;
+    }
+    // A child of the window: the window manager keeps it above the window, and it opens centred on it.
+    auto* box = new QMessageBox(m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(QApplication::applicationDisplayName());
     box->setText(QApplication::tr("If you enjoy %1, would you mind taking a moment to rate it?")

@@ -1,10 +1,13 @@
 #pragma once
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 // Asks for a store rating once the app has been used enough. Counters live in the settings store;
-// "Rate" opens the store link (host from the setting "StoreHost"), "Remind me later" waits the reminder time.
+// "Rate" opens the app's store page (Sharing::storeAppPageUrl), "Remind me later" waits the reminder time.
+// The prompt stands over the app's window: one that falls due before the window is given waits for it.
 class RatingPrompt {
 public:
     static RatingPrompt& shared();
@@ -29,7 +32,11 @@ public:
     qint64 uses() const;
     qint64 significantEvents() const;
     QString appStoreID() const { return m_appStoreID; }
-    // Whether an app id is set, so that "Rate" has a store page to open; without one the prompt never shows.
+    // The window the prompt is shown over, centred on it.
+    void setWindow(QWidget* window);
+    QWidget* window() const { return m_window; }
+
+    // Whether "Rate" has a store page to open; without one the prompt never shows.
     bool hasStoreLink() const;
     QUrl storeReviewUrl() const;
 
@@ -51,5 +58,7 @@ private:
     double m_daysBeforeReminding = 1;
     bool m_debug = false;
     bool m_showing = false;
+    bool m_waitingForWindow = false;
+    QPointer<QWidget> m_window;
     std::function<void()> m_presenter;
 };

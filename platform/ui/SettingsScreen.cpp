@@ -88,6 +88,10 @@ void SettingsScreen::awakeFromNib()
     // Rows wrap to the screen's width; only the length scrolls.
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tableView->installEventFilter(this);
+    m_tableView->viewport()->installEventFilter(this);
+    // The list paints its whole area itself at every scroll position: nothing of the window below it (or, in a
+    // translucent popover without a compositor, nothing at all) shows through between the rows.
+    m_tableView->viewport()->setAutoFillBackground(true);
     layout->addWidget(m_tableView, 1);
 }
 
@@ -141,17 +145,32 @@ void SettingsScreen::setBackgroundView(QWidget* view)
     m_backgroundView = view;
     if (!view || !m_tableView)
         return;
-    view->setParent(m_tableView);
-    view->setGeometry(m_tableView->rect());
+    // Behind the rows, inside the list's own area, where it stays while the rows scroll over it.
+    view->setParent(m_tableView->viewport());
+    view->setGeometry(m_tableView->viewport()->rect());
     view->lower();
     view->show();
 }
 
 bool SettingsScreen::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_tableView && event->type() == QEvent::Resize && m_backgroundView)
-        m_backgroundView->setGeometry(m_tableView->rect());
+    if (m_tableView && watched == m_tableView->viewport() && event->type() == QEvent::Resize && m_backgroundView)
+        m_backgroundView->setGeometry(m_tableView->viewport()->rect());
+    // A value control takes the wheel only once the user has clicked or tabbed into it; until then the wheel
+    // scrolls the list, as it does anywhere else on it.
+    if (event->type() == QEvent::Wheel && m_tableView && watched != m_tableView && watched != m_tableView->viewport()) {
+        if (auto* control = qobject_cast<QWidget*>(watched); control && !control->hasFocus()) {
+            QCoreApplication::sendEvent(m_tableView->viewport(), event);
+            return true;
+        }
+    }
     return ViewController::eventFilter(watched, event);
+}
+
+void SettingsScreen::guardWheel(QWidget* control)
+{
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(this);
 }
 
 QString SettingsScreen::keyForSection(int section) const
@@ -176,7 +195,6 @@ void SettingsScreen::reload()
     rows->setObjectName(QStringLiteral("settingsRows"));
     // The background view shows through the rows.
     rows->setAutoFillBackground(false);
-    rows->setAttribute(Qt::WA_TranslucentBackground);
     auto* layout = new QVBoxLayout(rows);
     layout->setContentsMargins(12, 0, 12, 12);
     layout->setSpacing(4);
@@ -202,7 +220,6 @@ void SettingsScreen::reload()
     }
     layout->addStretch(1);
     m_tableView->setWidget(rows);
-    m_tableView->viewport()->setAutoFillBackground(!m_backgroundView);
     m_rows = rows;
     if (m_backgroundView)
         m_backgroundView->lower();
@@ -253,6 +270,7 @@ QWidget* SettingsScreen::makeEditor(const SettingsEntry& entry)
             const double stored = std::round((min + position * step) * 1e6) / 1e6;
             UserDefaults::standard().setDouble(key, stored);
         });
+        guardWheel(slider);
         return slider;
     }
     case SettingsEntry::Kind::Choice: {
@@ -267,6 +285,7 @@ QWidget* SettingsScreen::makeEditor(const SettingsEntry& entry)
             if (i >= 0 && i < values.size())
                 UserDefaults::standard().setObject(key, values.at(i));
         });
+        guardWheel(combo);
         return combo;
     }
     case SettingsEntry::Kind::Text: {
@@ -302,6 +321,8 @@ QWidget* SettingsScreen::makeEditor(const SettingsEntry& entry)
         auto* button = new QPushButton(entry.title);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
+        if (SettingsScreenDelegate* d = delegate())
+            button->setEnabled(d->settingsButtonEnabled(this, key));
         connect(button, &QPushButton::clicked, this, [this, key] {
             if (SettingsScreenDelegate* d = delegate())
                 d->settingsButtonTapped(this, key);

@@ -25,6 +25,8 @@ public:
     virtual QWidget* settingsHeaderView(SettingsScreen*, QWidget* /*tableView*/, int /*section*/) { return nullptr; }
     // A button row was pressed.
     virtual void settingsButtonTapped(SettingsScreen*, const QString& /*buttonKey*/) {}
+    // Whether a button row can do anything; one that cannot shows disabled.
+    virtual bool settingsButtonEnabled(SettingsScreen*, const QString& /*buttonKey*/) { return true; }
 };
 
 // The settings screen: its rows come from a settings schema and edit the user-defaults store. Switches,
@@ -76,6 +78,7 @@ protected:
 private:
     QWidget* makeEditor(const SettingsEntry& entry);
     QWidget* makeHeader(int section);
+    void guardWheel(QWidget* control);
     void saveSecureEntries();
     static void showSecretStoreMissing(QLineEdit* field);
 

@@ -9,8 +9,10 @@
 #include "support/NoSecretService.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QWindow>
 #include <cstdlib>
@@ -103,6 +105,39 @@ TEST_F(KLAppDelegateTest, WithoutAnAppIdThereIsNoRatingPrompt)
         EXPECT_FALSE(RatingPrompt::shared().hasStoreLink());
         resetSingletons();
     }
+}
+
+// A prompt due at launch, before the window exists, waits for it; then it stands over the window, centred on it.
+TEST_F(KLAppDelegateTest, ThePromptDueAtLaunchStandsCentredOverTheWindow)
+{
+    useEdition(QStringLiteral("DM"), QString());
+    UserDefaults::standard().setInteger(QStringLiteral("RatingPrompt/significantEvents"), 5);
+    auto visiblePrompt = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible())
+                return box;
+        return static_cast<QMessageBox*>(nullptr);
+    };
+    KLAppDelegate delegate;
+    delegate.didFinishLaunching();
+    QApplication::processEvents();
+    EXPECT_EQ(visiblePrompt(), nullptr);
+
+    QWidget window;
+    window.setGeometry(60, 40, 640, 480);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    delegate.setWindow(&window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visiblePrompt() != nullptr; }, 3000));
+    QMessageBox* prompt = visiblePrompt();
+    EXPECT_EQ(prompt->parentWidget(), &window);
+    ASSERT_NE(prompt->windowHandle(), nullptr);
+    EXPECT_EQ(prompt->windowHandle()->transientParent(), window.windowHandle());
+    EXPECT_EQ(prompt->windowModality(), Qt::WindowModal);
+    const QPoint offCentre = prompt->geometry().center() - window.geometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 4) << offCentre.x() << "," << offCentre.y();
+    prompt->reject();
+    QApplication::processEvents();
 }
 
 TEST_F(KLAppDelegateTest, EveryActivationReportsOnceWithTheInformationFilesId)

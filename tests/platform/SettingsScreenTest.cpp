@@ -4,6 +4,7 @@
 #include "platform/ui/SettingsScreen.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -11,8 +12,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QWheelEvent>
+#include <functional>
 
 namespace {
 
@@ -169,6 +173,64 @@ TEST_F(SettingsScreenTest, EveryKindShowsItsValueAndDoneKeepsWhatTheUserSet)
     EXPECT_DOUBLE_EQ(d.doubleForKey(QStringLiteral("volume")), 0.3);
     EXPECT_EQ(d.integerForKey(QStringLiteral("speed")), 1);
     EXPECT_EQ(d.stringForKey(QStringLiteral("login")), QStringLiteral("anna"));
+}
+
+// The wheel over a slider or a closed choice scrolls the list and leaves the value and the settings file alone;
+// once the user has tabbed or clicked into the control, the wheel changes it.
+TEST_F(SettingsScreenTest, TheWheelScrollsTheListUntilTheUserIsInAControl)
+{
+    SettingsScreen* screen = open();
+    screen->view()->resize(320, 140);
+    QApplication::processEvents();
+    QScrollBar* bar = screen->tableView()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    auto fileContents = [] {
+        UserDefaults::standard().synchronize();
+        QFile file(UserDefaults::standard().filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = fileContents();
+    auto rollDown = [](QWidget* control) {
+        const QPointF at(control->width() / 2.0, control->height() / 2.0);
+        QWheelEvent wheel(at, control->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(control, &wheel);
+    };
+    const struct {
+        const char* key;
+        std::function<int(QWidget*)> value;
+    } cases[] = {
+        {"speed", [](QWidget* w) { return static_cast<QComboBox*>(w)->currentIndex(); }},
+        {"volume", [](QWidget* w) { return static_cast<QSlider*>(w)->value(); }},
+    };
+    for (bool focused : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.key) + (focused ? " focused" : " not focused"));
+            QWidget* control = screen->editorForKey(QLatin1String(c.key));
+            ASSERT_NE(control, nullptr);
+            bar->setValue(0);
+            screen->tableView()->ensureWidgetVisible(control);
+            const int scrolled = bar->value();
+            if (focused)
+                control->setFocus(Qt::TabFocusReason);
+            else
+                control->clearFocus();
+            const int value = c.value(control);
+            rollDown(control);
+            if (focused) {
+                EXPECT_NE(c.value(control), value);
+                EXPECT_EQ(bar->value(), scrolled);
+            } else {
+                EXPECT_EQ(c.value(control), value);
+                EXPECT_GT(bar->value(), scrolled) << "the list scrolled";
+                EXPECT_FALSE(control->hasFocus());
+            }
+        }
+        if (!focused)
+            EXPECT_EQ(fileContents(), before);
+    }
+    UserDefaults::resetForTesting(UserDefaults::standard().filePath());
+    EXPECT_EQ(UserDefaults::standard().integerForKey(QStringLiteral("speed")), 3);
 }
 
 TEST_F(SettingsScreenTest, HiddenKeysAreNotShownAndAnEmptySetShowsEveryEntry)

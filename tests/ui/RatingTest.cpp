@@ -3,12 +3,15 @@
 #include "platform/Device.h"
 #include "platform/Eventually.h"
 #include "platform/UserDefaults.h"
+#include "platform/outside/RatingPrompt.h"
 #include "platform/ui/Outlets.h"
 #include "platform/ui/Popover.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QTest>
+#include <QUrl>
 
 using RatingTest = SharingTest;
 
@@ -27,7 +30,7 @@ TEST_F(RatingTest, RatingAnswersOpenTheirScenesAndAddresses)
         {1, "Rating_Rate", "", ""},
         {2, "Rating_Email", "", ""},
         {3, "", "mailto:help@example.org?subject=&body=", ""},
-        {4, "", "https://127.0.0.1:7/app/id123", ""},
+        {4, "", "https://127.0.0.1:7/apps/123", ""},
         {5, "", "", "UserDontWantToRate"},
         {6, "", "", "ShouldCountNumberOfSharings"},
         {0, "", "", ""},
@@ -87,15 +90,84 @@ TEST_F(RatingTest, GiftLinkCarriesTheAppId)
                                          "?gift=1&salableAdamId=987&productType=C&pricingParameter=STDQ"});
 }
 
-// The upgrade check across restarts: the first run answers NO, a newer build YES once; builds compare by number.
+// One rule makes the store page for the rate control, the settings' rate row and the rating prompt; the gift
+// page only where a gift host is set. Where a link cannot be made, the rows that would open it show disabled.
+TEST_F(RatingTest, StoreLinksFromTheAppIdAndTheStoreSettings)
+{
+    struct Case {
+        const char* appId;
+        const char* host;
+        const char* path;
+        const char* giftHost;
+        const char* page; // empty: no link
+        const char* gift;
+    };
+    const char* giftQuery = "/WebObjects/MZFinance.woa/wa/giftSongsWizard?gift=1&salableAdamId=%1&productType=C"
+                            "&pricingParameter=STDQ";
+    const Case cases[] = {
+        {"", "", "", "", "", ""},
+        {"  ", "127.0.0.1:7", "/app/id{id}", "127.0.0.1:6", "", ""},
+        {"org.example.Dragoman", "", "", "", "https://flathub.org/apps/org.example.Dragoman", ""},
+        {"123", "127.0.0.1:7", "", "", "https://127.0.0.1:7/apps/123", ""},
+        {"123", "127.0.0.1:7", "/app/id{id}", "127.0.0.1:6", "https://127.0.0.1:7/app/id123", "https://127.0.0.1:6"},
+        {"a b", "", "/a/{id}/b", "127.0.0.1:6", "https://flathub.org/a/a%20b/b", "https://127.0.0.1:6"},
+        {"123", "", "app/{id}", "", "", ""}, // a path must start at the root
+        {"123", "", "/apps/", "", "", ""},   // and hold the id
+        {"123", "", "/{id}/{id}", "", "", ""},
+    };
+    Device::setIdiom(Device::Idiom::Pad); // the rate row runs at once
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.appId) + "|" + c.host + "|" + c.path + "|" + c.giftHost);
+        UserDefaults& d = UserDefaults::standard();
+        const std::pair<const char*, const char*> settings[] = {
+            {"StoreHost", c.host}, {"StoreAppPagePath", c.path}, {"StoreGiftHost", c.giftHost}};
+        for (const auto& [key, value] : settings) {
+            if (*value)
+                d.setObject(QLatin1String(key), QString::fromLatin1(value));
+            else
+                d.removeObjectForKey(QLatin1String(key));
+        }
+        useConfiguration("DM", {{"AppID", QString::fromLatin1(c.appId)}});
+        RecordingScreen* screen = load("Main");
+        ASSERT_NE(screen, nullptr);
+        const QString page = QString::fromLatin1(c.page);
+        QString gift = QString::fromLatin1(c.gift);
+        if (!gift.isEmpty())
+            gift += QString::fromLatin1(giftQuery).arg(QUrl::toPercentEncoding(QString::fromLatin1(c.appId)));
+        const QStringList noLink;
+
+        caught.links.clear();
+        screen->rate(nullptr);
+        EXPECT_EQ(caughtLinks(), page.isEmpty() ? noLink : QStringList{page}) << "rate";
+        caught.links.clear();
+        screen->settingsButtonTapped(nullptr, QStringLiteral("RateApp"));
+        EXPECT_EQ(caughtLinks(), page.isEmpty() ? noLink : QStringList{page}) << "rate row";
+        caught.links.clear();
+        RatingPrompt::shared().setAppStoreID(QString::fromLatin1(c.appId));
+        RatingPrompt::shared().rate();
+        EXPECT_EQ(caughtLinks(), page.isEmpty() ? noLink : QStringList{page}) << "prompt";
+        EXPECT_EQ(RatingPrompt::shared().hasStoreLink(), !page.isEmpty());
+        caught.links.clear();
+        screen->giftApp(nullptr);
+        EXPECT_EQ(caughtLinks(), gift.isEmpty() ? noLink : QStringList{gift}) << "gift";
+
+        EXPECT_EQ(screen->settingsButtonEnabled(nullptr, QStringLiteral("RateApp")), !page.isEmpty());
+        EXPECT_EQ(screen->settingsButtonEnabled(nullptr, QStringLiteral("GiftApp")), !gift.isEmpty());
+        m_windows.clear();
+    }
+}
+
+// The upgrade check across restarts: the first run answers NO; any change of the build's version string, back
+// to an older one or to an equal number spelled otherwise, answers YES once.
 TEST_F(RatingTest, UpgradeCheckAcrossRestartsAndVersions)
 {
     struct Step {
         const char* version;
         bool upgraded;
     };
-    const Step steps[] = {{"1.9", false}, {"1.9", false}, {"1.10", true},    {"1.10", false},
-                          {"1.9", false}, {"1.10", true}, {"1.10.0", false}, {"build-a", true}};
+    const Step steps[] = {{"1.9", false},     {"1.9", false},    {"1.10", true},   {"1.10", false},
+                          {"1.9", true},      {"1.10", true},    {"1.10.0", true}, {"build-a", true},
+                          {"build-a", false}, {"Build-a", true}, {"", true},       {"", false}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.version);
         useConfiguration("DM", {}, step.version);

@@ -10,14 +10,19 @@
 #include "platform/ui/SettingsScreen.h"
 #include "platform/ui/Storyboard.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QUrl>
+#include <QWheelEvent>
 
 namespace {
 
@@ -56,6 +61,58 @@ protected:
         ASSERT_NE(slider, nullptr);
         slider->setValue(points); // the slider runs from 0 in steps of 1
     }
+    // Rolls the wheel over whatever lies at the middle of the list, one notch at a time, until the list stops. Each
+    // notch goes from the widget under the pointer up to the first that takes it, as the desktop delivers it.
+    static void rollToEnd(QScrollArea* list, int direction)
+    {
+        QScrollBar* bar = list->verticalScrollBar();
+        for (int notch = 0; notch < 200; ++notch) {
+            const int before = bar->value();
+            const QPoint middle = list->viewport()->rect().center();
+            QWidget* under = list->viewport()->childAt(middle);
+            for (QWidget* target = under ? under : list->viewport(); target; target = target->parentWidget()) {
+                const QPointF at = target->mapFromGlobal(list->viewport()->mapToGlobal(middle));
+                QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120 * direction), Qt::NoButton,
+                                  Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(target, &wheel);
+                if (wheel.isAccepted() || target == list)
+                    break;
+            }
+            QApplication::processEvents();
+            if (bar->value() == before)
+                return;
+        }
+    }
+    // What the window shows (its backing store) against what its widgets draw afresh: every row wholly inside the
+    // list shows as drawn, and the list hides everything behind it. Answers the rows that did not.
+    static std::string rowsNotShownWhole(SettingsScreen* settings)
+    {
+        QScrollArea* list = settings->tableView();
+        QWidget* window = list->window();
+        QApplication::processEvents();
+        const QImage shown =
+            window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage drawn = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        QStringList faults;
+        const QRect listArea(list->viewport()->mapTo(window, QPoint(0, 0)), list->viewport()->size());
+        for (int y = listArea.top(); y <= listArea.bottom() && faults.isEmpty(); ++y)
+            for (int x = listArea.left(); x <= listArea.right(); ++x)
+                if (qAlpha(shown.pixel(x, y)) != 255) {
+                    faults << QStringLiteral("see-through at %1,%2").arg(x).arg(y);
+                    break;
+                }
+        QWidget* rows = list->widget();
+        for (QWidget* row : rows->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            const QRect area(row->mapTo(window, QPoint(0, 0)), row->size());
+            if (!row->isVisible() || !listArea.contains(area))
+                continue;
+            if (shown.copy(area) != drawn.copy(area)) {
+                const auto* label = qobject_cast<QLabel*>(row);
+                faults << (row->objectName().isEmpty() && label ? label->text() : row->objectName());
+            }
+        }
+        return faults.join(QStringLiteral(", ")).toStdString();
+    }
     static double shownPointSize(KLViewController* screen) { return screen->txtL1()->font().pointSizeF(); }
     static void pressDone(SettingsScreen* settings)
     {
@@ -79,7 +136,7 @@ TEST_F(SettingsHandOffTest, OnAPhoneDoneSavesClosesAndTheScreenFollowsAtOnce)
     EXPECT_EQ(stack->topViewController(), settings);
     EXPECT_EQ(settings->title(), KLConfigurator::sharedInstance()->localize(QStringLiteral("Parameters")));
     ASSERT_NE(settings->backgroundView(), nullptr);
-    EXPECT_EQ(settings->backgroundView()->parentWidget(), settings->tableView());
+    EXPECT_EQ(settings->backgroundView()->parentWidget(), settings->tableView()->viewport());
     EXPECT_EQ(main->settingsViewPopoverController(), nullptr);
 
     auto* speed = editor<QComboBox>(settings, "voiceSpeed");
@@ -175,6 +232,70 @@ TEST_F(SettingsHandOffTest, SectionHeadersPerEdition)
     }
 }
 
+// Rolling the wheel over the whole list, in the pad's popover and on a phone: at each end every row shows whole.
+TEST_F(SettingsHandOffTest, EveryRowShowsWholeAtEachEndOfTheList)
+{
+    for (Device::Idiom idiom : {Device::Idiom::Pad, Device::Idiom::Phone}) {
+        const bool pad = idiom == Device::Idiom::Pad;
+        SCOPED_TRACE(pad ? "pad" : "phone");
+        RecordingScreen* main = showEdition(QStringLiteral("DM"), idiom);
+        ASSERT_NE(main, nullptr);
+        SettingsScreen* settings = openSettings(main);
+        ASSERT_NE(settings, nullptr);
+        QScrollArea* list = settings->tableView();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+        QTest::qWait(400); // the presentation's animation
+        ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+        rollToEnd(list, 1);
+        EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+        EXPECT_EQ(rowsNotShownWhole(settings), "") << "at the end";
+        rollToEnd(list, -1);
+        EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(rowsNotShownWhole(settings), "") << "at the top";
+        if (pad)
+            main->settingsViewPopoverController()->dismiss();
+        m_windows.clear();
+        QApplication::processEvents();
+    }
+}
+
+// With the shipped configuration (no store id, no web, Facebook or Twitter address) the rows that would open
+// those show disabled; with them set, every row is enabled.
+TEST_F(SettingsHandOffTest, RowsThatCannotOpenTheirLinkShowDisabled)
+{
+    const QStringList linkRows{"RateApp", "GiftApp", "GoToWebiste", "GoToFacebookPage", "FollowUsOnTwitter"};
+    for (bool configured : {false, true}) {
+        SCOPED_TRACE(configured ? "configured" : "shipped");
+        QVariantMap config =
+            PropertyList::readFile(TestEnvironment::sourceResources() + QStringLiteral("/Dragoman.plist"))
+                .value->toMap();
+        if (configured) {
+            config.insert(QStringLiteral("AppID"), QStringLiteral("org.example.Dragoman"));
+            config.insert(QStringLiteral("SupportWebsiteURL"), QStringLiteral("https://support.example/"));
+            config.insert(QStringLiteral("FacebookPage"), QStringLiteral("https://facebook.example/dragoman"));
+            config.insert(QStringLiteral("TwitterPage"), QStringLiteral("https://twitter.example/dragoman"));
+            UserDefaults::standard().setObject(QStringLiteral("StoreGiftHost"), QStringLiteral("127.0.0.1:6"));
+        }
+        useEdition(QStringLiteral("DM"), {{QStringLiteral("Dragoman.plist"), PropertyList::toXml(config)}});
+        Device::setIdiom(Device::Idiom::Phone);
+        RecordingScreen* main = showMain();
+        ASSERT_NE(main, nullptr);
+        SettingsScreen* settings = openSettings(main);
+        ASSERT_NE(settings, nullptr);
+        for (const SettingsSection& section : settings->schema().sections())
+            for (const SettingsEntry& entry : section.entries) {
+                if (entry.kind != SettingsEntry::Kind::Button)
+                    continue;
+                SCOPED_TRACE(entry.key.toStdString());
+                QWidget* row = settings->editorForKey(entry.key);
+                ASSERT_NE(row, nullptr);
+                EXPECT_EQ(row->isEnabled(), configured || !linkRows.contains(entry.key));
+            }
+        m_windows.clear();
+        QApplication::processEvents();
+    }
+}
+
 // Button rows by key: a link opens and the settings stay; a row that closes first closes them without the
 // settings end (on a pad the screen under the popover does not refresh); an unknown key does nothing else.
 TEST_F(SettingsHandOffTest, ButtonRowsOpenLinksOrCloseFirst)
@@ -186,6 +307,7 @@ TEST_F(SettingsHandOffTest, ButtonRowsOpenLinksOrCloseFirst)
     QVariantMap config = read.value->toMap();
     config.insert(QStringLiteral("BaseProjectPrefix"), QStringLiteral("DM"));
     config.insert(QStringLiteral("SupportWebsiteURL"), QStringLiteral("https://support.example/help"));
+    config.insert(QStringLiteral("AppID"), QStringLiteral("123"));
     useEdition(QStringLiteral("DM"), {{QStringLiteral("Dragoman.plist"), PropertyList::toXml(config)}});
     Device::setIdiom(Device::Idiom::Pad);
     RecordingScreen* main = showMain();

@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
+#include <functional>
 
 namespace {
 struct LinkCase {
@@ -78,24 +80,48 @@ TEST_F(SharingTest, ALinkNoProgramTakesIsNotHandedOffAndWhatsAppSaysSo)
     EXPECT_FALSE(UserDefaults::standard().hasKey("NumberOfSharings"));
 }
 
-TEST_F(SharingTest, TwoLanguageFormsKeepMarkupCharactersAsTyped)
+// Every mail carries plain text, the user's texts exactly as typed: the two-language form, one side, and the
+// app's own sharing text, whose name goes without emphasis markup.
+TEST_F(SharingTest, MailCarriesPlainTextWithTheTextsAsTyped)
 {
+    useConfiguration("DM", {{"AppName", "Alpha Beta"}});
+    Device::setIdiom(Device::Idiom::Pad);
     RecordingScreen* screen = showMain();
     ASSERT_NE(screen, nullptr);
     setPair("en_GB", "fr_FR", "Hi", "Salut");
     EXPECT_EQ(screen->plainSharingText(2), "Original text :\nHi\n\nTranslation :\nSalut");
     EXPECT_EQ(screen->plainSharingText(1), "Salut");
 
-    setPair("en_GB", "fr_FR", "if a<b && c>\"d\"", "<script>x</script>");
-    EXPECT_EQ(screen->htmlSharingText(2),
-              "<span style=\"color:#3CACB5\"><b>Original text</b> :</span></br>if a&lt;b &amp;&amp; c&gt;&quot;d&quot;"
-              "</br></br><span style=\"color:#F59500\"><b>Translation :</b></span></br>"
-              "&lt;script&gt;x&lt;/script&gt;");
-    EXPECT_EQ(screen->htmlSharingText(0), "&lt;script&gt;x&lt;/script&gt;");
-
-    // Action 4 mails the HTML form; the body arrives as built.
-    screen->responseToActionsViewController(4, 2);
-    EXPECT_EQ(caughtQueryValue("body"), screen->htmlSharingText(2));
+    const QString typed1 = QStringLiteral("if a<b && c>\"d\" &amp; <br>");
+    const QString typed2 = QStringLiteral("<b>x</b> & \"y\" > 1");
+    setPair("en_GB", "fr_FR", typed1, typed2);
+    const struct {
+        const char* what;
+        std::function<void()> share;
+        QString body;
+    } cases[] = {
+        {"both languages", [&] { screen->responseToActionsViewController(4, 2); },
+         "Original text :\n" + typed1 + "\n\nTranslation :\n" + typed2},
+        {"the translation", [&] { screen->responseToActionsViewController(4, 1); }, typed2},
+        {"one side",
+         [&] {
+             screen->txtL1()->setPlainText(typed1);
+             screen->setActiveTextView(screen->txtL1());
+             screen->shareOnEmail(nullptr);
+         },
+         typed1},
+        {"tell a friend", [&] { screen->settingsButtonTapped(nullptr, QStringLiteral("TellFriend")); },
+         "I translate by voice and by text with Alpha Beta on my Linux. Give it a try!"},
+    };
+    UserDefaults::standard().setObject("NumberOfSharings", 0); // counting off: no rating scene in the way
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        caught.links.clear();
+        c.share();
+        ASSERT_EQ(caught.links.size(), 1);
+        EXPECT_EQ(caught.links.front().scheme(), "mailto");
+        EXPECT_EQ(caughtQueryValue("body"), c.body);
+    }
 }
 
 TEST_F(SharingTest, AppSharingTextByEditionAndFlags)
@@ -145,7 +171,7 @@ TEST_F(SharingTest, ActionsSceneAnswers)
         {2, 1, "https://127.0.0.1:9/sharer/sharer.php?quote=Salut"},
         {3, 1, "https://127.0.0.1:8/intent/tweet?text=Salut"},
         {5, 1, "sms:?body=Salut"},
-        {11, 1, "https://127.0.0.1:7/app/id123"},
+        {11, 1, "https://127.0.0.1:7/apps/123"},
         {9, 2, ""},
         {12, 2, ""},
         {0, 1, ""},
@@ -198,6 +224,7 @@ TEST_F(SharingTest, ActionsSceneButtonSharesThroughTheScreen)
 // the count lives across restarts.
 TEST_F(SharingTest, SharingCounterLeadsToTheRatingSceneAcrossRestarts)
 {
+    useConfiguration("DM", {{"AppID", "123"}});
     RecordingScreen* screen = showMain();
     ASSERT_NE(screen, nullptr);
     UserDefaults& d = UserDefaults::standard();
@@ -255,4 +282,47 @@ TEST_F(SharingTest, SettingsButtonRowsReachTheirOperations)
     screen->settingsButtonTapped(nullptr, QStringLiteral("MoreApps"));
     ASSERT_NE(screen->popOverController(), nullptr);
     EXPECT_EQ(screen->popOverController()->content()->view()->objectName(), "Promotion");
+}
+
+// Without a store page to rate on, the counter invites no rating, and the controls that would open the page show
+// disabled: the rating scene's "Rate it now" and the options scene's rate button.
+TEST_F(SharingTest, WithoutAStorePageNothingInvitesARating)
+{
+    for (const char* appId : {"", "123"}) {
+        SCOPED_TRACE(appId);
+        const bool page = *appId != 0;
+        UserDefaults::standard().removeObjectForKey("NumberOfSharings");
+        useConfiguration("DM", {{"AppID", QString::fromLatin1(appId)}});
+        RecordingScreen* screen = showMain();
+        ASSERT_NE(screen, nullptr);
+        for (int i = 0; i < 3; ++i)
+            screen->updateNumberOfSharing();
+        EXPECT_EQ(UserDefaults::standard().integerForKey("NumberOfSharings"), 0);
+        if (page)
+            EXPECT_EVENTUALLY(presentedScene(screen) == "Rating_Opinion", 3000);
+        else
+            QTest::qWait(800);
+        EXPECT_EQ(presentedScene(screen), page ? "Rating_Opinion" : "");
+        screen->dismissViewControllerAnimated(false);
+
+        QObject rateSender;
+        Outlets::setTag(&rateSender, 1);
+        screen->blurredSegueToRatingViewController(&rateSender);
+        ASSERT_EQ(presentedScene(screen), "Rating_Rate");
+        auto* rateNow = screen->presentedViewController()->view()->findChild<QPushButton*>("btnRateNow");
+        ASSERT_NE(rateNow, nullptr);
+        EXPECT_EQ(rateNow->isEnabled(), page);
+        screen->dismissViewControllerAnimated(false);
+
+        QObject optionsSender;
+        Outlets::setTag(&optionsSender, 2);
+        screen->blurredSegueToActionsViewController(&optionsSender);
+        ASSERT_EQ(presentedScene(screen), "Options");
+        auto* rate = screen->presentedViewController()->view()->findChild<QPushButton*>("btnRate");
+        ASSERT_NE(rate, nullptr);
+        EXPECT_EQ(rate->isEnabled(), page);
+        screen->dismissViewControllerAnimated(false);
+        m_windows.clear();
+        QApplication::processEvents();
+    }
 }
