@@ -1,12 +1,12 @@
-// The HTML-to-text converter on a 512 K reply: plain translated text with tags and character references, and
-// the same size of text full of "&" that no ";" follows (each one once made the converter look to the end).
-// The goal: the pathological reply costs at most twice the plain one.
+// The HTML-to-text converter on 1 MiB of text made only of "&" (each one starts a reference that never ends)
+// against 1 MiB of plain words, in alternating rounds. The goal: the "&" text costs at most 1.5 times the words.
+#include "Interleaved.h"
 #include "services/HtmlToText.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
-constexpr int kLength = 512 * 1024;
+constexpr int kLength = 1024 * 1024;
 
 QString repeatedTo(const QString& piece)
 {
@@ -18,25 +18,25 @@ QString repeatedTo(const QString& piece)
     return text;
 }
 
-void BM_HtmlToText_Plain(benchmark::State& state)
+void BM_HtmlToText_AmpersandsVsWords(benchmark::State& state)
 {
-    const QString html = repeatedTo(QStringLiteral("El r&aacute;pido zorro <b>marr&oacute;n</b> salta sobre el perro "
-                                                   "perezoso &amp; luego dice: &quot;Hola&quot;.<br/> "));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(HtmlToText::convert(html));
-    state.SetBytesProcessed(state.iterations() * kLength * 2);
+    const QString ampersands(kLength, u'&');
+    const QString words = repeatedTo(QStringLiteral("the quick brown fox jumps over the lazy dog "));
+    Interleaved::run(
+        state,
+        [&] {
+            const QString text = HtmlToText::convert(ampersands);
+            benchmark::DoNotOptimize(text.data());
+            return text.size() == kLength;
+        },
+        [&] {
+            const QString text = HtmlToText::convert(words);
+            benchmark::DoNotOptimize(text.data());
+            return !text.isEmpty();
+        });
 }
 
-void BM_HtmlToText_AmpersandsWithoutSemicolon(benchmark::State& state)
-{
-    const QString html = repeatedTo(QStringLiteral("Fish & chips & peas & gravy & more "));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(HtmlToText::convert(html));
-    state.SetBytesProcessed(state.iterations() * kLength * 2);
-}
-
-BENCHMARK(BM_HtmlToText_Plain)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HtmlToText_AmpersandsWithoutSemicolon)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HtmlToText_AmpersandsVsWords)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 }
 
 BENCHMARK_MAIN();

@@ -18,7 +18,9 @@ target_link_libraries(dragoman_deps INTERFACE
   PkgConfig::PLISTPP PkgConfig::ESPEAKNG PkgConfig::SPEEX ${CLD2_LIBRARY} Qt6Keychain::Qt6Keychain SQLite::SQLite3)
 target_include_directories(dragoman_deps INTERFACE ${CLD2_INCLUDE_DIR})
 
-if(DRAGOMAN_TESTS)
+if(DRAGOMAN_TESTS OR DRAGOMAN_BENCH)
   find_package(GTest REQUIRED)
+endif()
+if(DRAGOMAN_BENCH)
   find_package(benchmark REQUIRED)
 endif()

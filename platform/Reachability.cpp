@@ -72,7 +72,9 @@ bool Reachability::startNotifier()
     if (m_running)
         return true;
     m_running = true;
-    if (!g_probeOnly && QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
+    // NetworkManager's backend only: it asks the system bus, where the GIO backend loads GIO and its modules and,
+    // without a session bus, forks a D-Bus launch. Without NetworkManager the probe below does the work.
+    if (!g_probeOnly && QNetworkInformation::loadBackendByName(QStringLiteral("networkmanager"))) {
         QNetworkInformation* info = QNetworkInformation::instance();
         if (info && info->reachability() != QNetworkInformation::Reachability::Unknown) {
             m_system = info;

@@ -6,10 +6,9 @@
 class QNetworkInformation;
 class QTcpSocket;
 
-// Whether a host can be reached. Follows the system's network information where a backend loads, else probes
-// the host with a timed TCP connection every few seconds. Reports every change with reachabilityChanged()
-// on the main thread, and answers its status at any time: from the start a machine without any network
-// reads as not reachable.
+// Whether a host can be reached. Follows NetworkManager where it runs, else probes the host with a timed TCP
+// connection every few seconds. Reports every change with reachabilityChanged() on the main thread, and answers
+// its status at any time: from the start a machine without any network reads as not reachable.
 class Reachability : public QObject {
     Q_OBJECT
 public:

@@ -17,7 +17,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <QTimer>
 
 #include <algorithm>
@@ -37,16 +36,6 @@ QNetworkAccessManager* networkAccessManager()
     if (!manager)
         manager = new QNetworkAccessManager(QCoreApplication::instance());
     return manager;
-}
-
-// Text decoded strictly: nullopt when the bytes are not valid UTF-8.
-std::optional<QString> decodeUtf8(const QByteArray& bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
 }
 
 // A time setting in seconds as milliseconds: the default when unset or not positive, at most a day.
@@ -300,10 +289,11 @@ void GoogleTranslateAPI::connectionDidFinishLoading()
 
 GoogleTranslateAPI::ReplyBody GoogleTranslateAPI::readReplyBody(const QByteArray& bytes)
 {
-    const std::optional<QString> text = decodeUtf8(bytes);
+    // Checked, not decoded: the JSON reader decodes the one string wanted.
+    const bool utf8 = QByteArrayView(bytes).isValidUtf8();
     QJsonParseError parseError;
-    const QJsonDocument document = text ? QJsonDocument::fromJson(bytes, &parseError) : QJsonDocument();
-    if (!text || parseError.error != QJsonParseError::NoError || document.isNull())
+    const QJsonDocument document = utf8 ? QJsonDocument::fromJson(bytes, &parseError) : QJsonDocument();
+    if (!utf8 || parseError.error != QJsonParseError::NoError || document.isNull())
         return {ReplyBody::Kind::Unreadable, std::nullopt};
     if (document.object().value(QLatin1String("error")).isObject())
         return {ReplyBody::Kind::ServiceError, std::nullopt};

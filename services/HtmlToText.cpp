@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QStringView>
 #include <algorithm>
+#include <cstring>
 
 namespace {
 struct Entity {
@@ -80,6 +81,9 @@ constexpr qsizetype kLongestReference = 10;
 
 bool isWhiteSpace(QChar c)
 {
+    // Printable ASCII first: nearly every character of a reply.
+    if (c.unicode() > u' ' && c.unicode() < 0x0085)
+        return false;
     switch (c.unicode()) {
     case u' ':
     case u'\t':
@@ -150,81 +154,114 @@ char16_t referenceUnit(QStringView reference)
     }
     return entityTable().value(reference.mid(1, reference.size() - 2), 0);
 }
+
+// Where the run of "&" that starts at `from` ends, four characters at a time: a reply may be made of nothing else.
+qsizetype endOfAmpersands(const QChar* text, qsizetype from, qsizetype n)
+{
+    constexpr quint64 fourAmpersands = 0x0026002600260026ULL;
+    for (quint64 four = 0; from + 4 <= n; from += 4) {
+        std::memcpy(&four, text + from, sizeof four);
+        if (four != fourAmpersands)
+            break;
+    }
+    while (from < n && text[from] == u'&')
+        ++from;
+    return from;
+}
+
+// Decodes the references of text[0, n) in place and gives the decoded length: the output never outruns the input,
+// as a reference becomes one character.
+qsizetype decodeInPlace(QChar* text, qsizetype n)
+{
+    const QStringView in(text, n);
+    qsizetype amp = in.indexOf(u'&');
+    if (amp < 0)
+        return n;
+    QChar* out = text + amp;
+    qsizetype copied = amp; // in[copied, amp) is still to be moved down to out
+    auto move = [&out, text](qsizetype from, qsizetype to) {
+        if (out != text + from)
+            std::copy(text + from, text + to, out);
+        out += to - from;
+    };
+    while (amp >= 0) {
+        // A reference holds no other ampersand, so of a run of them only the last can start one.
+        amp = endOfAmpersands(text, amp, n) - 1;
+        // A reference ends at the first semicolon before the next ampersand, and only within the longest
+        // reference's reach: each character is looked at once, so a text of "&" costs no more than plain text.
+        const qsizetype reach = std::min(n, amp + kLongestReference);
+        qsizetype end = amp + 1;
+        while (end < reach && text[end] != u';' && text[end] != u'&')
+            ++end;
+        if (end < reach && text[end] == u';') {
+            if (const char16_t unit = referenceUnit(in.sliced(amp, end - amp + 1))) {
+                move(copied, amp);
+                *out++ = QChar(unit);
+                copied = end + 1;
+                amp = in.indexOf(u'&', copied);
+                continue;
+            }
+        }
+        amp = end < n && text[end] == u'&' ? end : in.indexOf(u'&', end);
+    }
+    move(copied, n);
+    return out - text;
+}
 }
 
 namespace HtmlToText {
 
 QString decodeCharacterReferences(const QString& text)
 {
-    QString result;
-    result.reserve(text.size());
-    qsizetype i = 0;
-    while (i < text.size()) {
-        const qsizetype amp = text.indexOf(u'&', i);
-        if (amp < 0)
-            break;
-        result += QStringView(text).mid(i, amp - i);
-        // A reference ends at the first semicolon before the next ampersand.
-        qsizetype next = text.indexOf(u'&', amp + 1);
-        if (next < 0)
-            next = text.size();
-        // Only a semicolon within the longest reference can end one; looking no further keeps this linear.
-        const qsizetype reach = std::min(next, amp + kLongestReference);
-        const qsizetype semicolon = QStringView(text).first(reach).indexOf(u';', amp + 1);
-        if (semicolon >= 0) {
-            const QStringView reference = QStringView(text).mid(amp, semicolon - amp + 1);
-            if (const char16_t unit = referenceUnit(reference)) {
-                result += QChar(unit);
-                i = semicolon + 1;
-                continue;
-            }
-        }
-        result += QStringView(text).mid(amp, next - amp);
-        i = next;
-    }
-    result += QStringView(text).mid(i);
+    if (!text.contains(u'&'))
+        return text;
+    QString result = text;
+    result.truncate(decodeInPlace(result.data(), result.size()));
     return result;
 }
 
 QString convert(const QString& html)
 {
+    const QChar* const in = html.constData();
     const qsizetype n = html.size();
-    QString result;
-    result.reserve(n);
+    QString result(n, Qt::Uninitialized);
+    QChar* const begin = result.data();
+    QChar* out = begin;
     qsizetype i = 0;
     while (i < n) {
-        const qsizetype start = i;
-        while (i < n && html.at(i) != u'<' && !isWhiteSpace(html.at(i)))
-            ++i;
-        result += QStringView(html).mid(start, i - start);
+        // Copied as scanned: most runs are words of a few characters, shorter than a call to copy them costs.
+        while (i < n && in[i] != u'<' && !isWhiteSpace(in[i]))
+            *out++ = in[i++];
         if (i >= n)
             break;
-        if (html.at(i) == u'<') {
+        if (in[i] == u'<') {
             ++i;
-            if (QStringView(html).mid(i).startsWith(u"!--")) {
+            if (QStringView(html).sliced(i).startsWith(u"!--")) {
                 const qsizetype end = html.indexOf(u"-->", i + 3);
                 i = end < 0 ? n : end + 3;
                 continue;
             }
             bool leavesSpace = false;
-            if (i < n && html.at(i) == u'/') {
+            if (i < n && in[i] == u'/') {
                 const qsizetype nameStart = ++i;
-                while (i < n && isAsciiLetter(html.at(i)))
+                while (i < n && isAsciiLetter(in[i]))
                     ++i;
-                leavesSpace = !isInlineTag(QStringView(html).mid(nameStart, i - nameStart));
+                leavesSpace = !isInlineTag(QStringView(html).sliced(nameStart, i - nameStart));
             }
             const qsizetype end = html.indexOf(u'>', i);
             i = end < 0 ? n : end + 1;
-            if (leavesSpace && !result.isEmpty() && i < n)
-                result += u' ';
+            if (leavesSpace && out != begin && i < n)
+                *out++ = u' ';
         } else {
-            while (i < n && isWhiteSpace(html.at(i)))
+            while (i < n && isWhiteSpace(in[i]))
                 ++i;
-            if (!result.isEmpty() && i < n)
-                result += u' ';
+            if (out != begin && i < n)
+                *out++ = u' ';
         }
     }
-    return decodeCharacterReferences(result);
+    // One buffer for both passes: the references are decoded where the first pass left the text.
+    result.truncate(decodeInPlace(begin, out - begin));
+    return result;
 }
 
 }

@@ -1,11 +1,10 @@
-// The yardstick of the start-up benchmark: a bare Qt Widgets window of the app's size with a label, which quits
-// after its first paint exactly as the app does with --quit-after-first-frame. It links Qt Widgets alone.
+// The yardstick of the start-up benchmark: an empty Qt Widgets window of the app's size, shown, which quits after
+// its first paint exactly as the app does with --quit-after-first-frame. It links Qt Widgets alone.
 #include "app/FirstFrameReport.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QLabel>
-#include <QMainWindow>
+#include <QWidget>
 
 namespace {
 class FirstPaintWatcher : public QObject {
@@ -36,10 +35,7 @@ private:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    QMainWindow window;
-    auto* label = new QLabel(QStringLiteral("Dragoman"), &window);
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
+    QWidget window;
     window.resize(1024, 720);
     FirstPaintWatcher watcher(&window);
     app.installEventFilter(&watcher);

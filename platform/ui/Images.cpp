@@ -2,7 +2,9 @@
 
 #include "platform/Bundle.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -23,7 +25,20 @@ QString path(const QString& name)
 QIcon icon(const QString& name)
 {
     const QString file = path(name);
-    return file.isEmpty() ? QIcon() : QIcon(file);
+    if (file.isEmpty())
+        return {};
+    // One icon per file: its engine parses the file once and keeps each size it has drawn, where a fresh icon
+    // for every refresh would parse and draw it again.
+    static QHash<QString, QIcon>* icons = [] {
+        auto* made = new QHash<QString, QIcon>();
+        // Let go of the icons and their pixmaps while the application still stands.
+        qAddPostRoutine([] { icons->clear(); });
+        return made;
+    }();
+    auto found = icons->constFind(file);
+    if (found == icons->constEnd())
+        found = icons->insert(file, QIcon(file));
+    return *found;
 }
 
 QPixmap pixmap(const QString& name, const QSize& size)

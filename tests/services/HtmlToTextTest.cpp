@@ -53,6 +53,9 @@ TEST(HtmlToTextTest, DecodesCharacterReferencesWithinTheirLimits)
         {"the semicolon must come before the next ampersand", u"&amp&lt;", u"&amp<"},
         {"decoded once only", u"&amp;lt; &amp;amp;", u"&lt; &amp;"},
         {"a bare ampersand", u"salt & pepper", u"salt & pepper"},
+        {"a run of ampersands before a reference", u"&&&amp;&&#39;", u"&&&&'"},
+        {"a run of ampersands ending the text", u"a&&&", u"a&&&"},
+        {"a run of ampersands before a semicolon", u"&&;&;", u"&&;&;"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HtmlToText::decodeCharacterReferences(QStringView(c.html).toString()), QStringView(c.text).toString())
