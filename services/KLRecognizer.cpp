@@ -56,7 +56,8 @@ KLRecognizer* KLRecognizer::initWithSpeechProvider(int provider)
         if (!m_session)
             qCWarning(lcServices) << "the speech service refused the session address or key";
     }
-    m_state = Idle;
+    if (!m_nuanceRecognizer)
+        m_state = Idle;
     initializeASRSoundEffects();
     return this;
 }
@@ -92,6 +93,7 @@ void KLRecognizer::recognizeSpeechInLanguage(const KLLanguage* language)
         return;
     const int mode = Settings::get(Settings::detectEndOfSpeech) != 0 ? 3 : 1;
     m_state = Requested;
+    m_reportsTo = m_delegate;
     const quint64 request = ++m_requests;
     const QString code = language ? language->asrCode() : QString();
     m_nuanceRecognizer =
@@ -107,7 +109,7 @@ void KLRecognizer::failToStart(quint64 request)
     if (request != m_requests || m_state != Requested || m_nuanceRecognizer)
         return; // cancelled or overtaken meanwhile
     m_state = Idle;
-    if (KLRecognizerDelegate* d = delegate())
+    if (KLRecognizerDelegate* d = m_reportsTo.get())
         d->recognizer(this, SpeechError(SpeechError::Code::RecognitionStart), std::nullopt);
 }
 
@@ -137,7 +139,7 @@ void KLRecognizer::transactionDidBeginRecording(DictationTransaction* transactio
     if (!isCurrent(transaction))
         return;
     m_state = Recording;
-    if (KLRecognizerDelegate* d = delegate())
+    if (KLRecognizerDelegate* d = m_reportsTo.get())
         d->recognizerDidBeginRecording(this);
 }
 
@@ -146,7 +148,7 @@ void KLRecognizer::transactionDidFinishRecording(DictationTransaction* transacti
     if (!isCurrent(transaction))
         return;
     m_state = Processing;
-    if (KLRecognizerDelegate* d = delegate())
+    if (KLRecognizerDelegate* d = m_reportsTo.get())
         d->recognizerDidFinishRecording(this);
 }
 
@@ -156,7 +158,7 @@ void KLRecognizer::transactionDidFinishWithResult(DictationTransaction* transact
         return;
     m_state = Idle;
     m_nuanceRecognizer = nullptr;
-    if (KLRecognizerDelegate* d = delegate())
+    if (KLRecognizerDelegate* d = m_reportsTo.get())
         d->recognizer(this, text);
 }
 
@@ -167,6 +169,6 @@ void KLRecognizer::transactionDidFail(DictationTransaction* transaction, const S
         return;
     m_state = Idle;
     m_nuanceRecognizer = nullptr;
-    if (KLRecognizerDelegate* d = delegate())
+    if (KLRecognizerDelegate* d = m_reportsTo.get())
         d->recognizer(this, error, suggestion);
 }

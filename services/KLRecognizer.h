@@ -39,7 +39,8 @@ public:
     static KLRecognizer* sharedInstance();
     static void resetForTesting();
 
-    // Re-initialises the shared instance: a new session for provider 0, state 0, new earcons.
+    // Re-initialises the shared instance: a new session for provider 0, state 0, new earcons. A dictation
+    // under way goes on in its own session and keeps its state.
     KLRecognizer* initWithSpeechProvider(int provider);
     void recognizeSpeechInLanguage(const KLLanguage* language);
     void stopRecognition();
@@ -73,6 +74,9 @@ private:
     State m_state = Idle;
     int m_provider = 0;
     DelegateHolder<KLRecognizerDelegate> m_delegate;
+    // The delegate when the current dictation was asked for: its reports go there, so a screen that loads
+    // meanwhile and takes the recognizer (the editing scene) does not take over a dictation it did not start.
+    DelegateHolder<KLRecognizerDelegate> m_reportsTo;
     std::shared_ptr<SpeechSession> m_session;
     QPointer<DictationTransaction> m_nuanceRecognizer;
     KLConfigurator* m_configurator = nullptr;

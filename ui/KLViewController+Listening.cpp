@@ -9,6 +9,8 @@
 #include "platform/ui/NoticeBar.h"
 #include "platform/ui/Outlets.h"
 
+#include <QMessageBox>
+
 namespace {
 constexpr double kFadeSeconds = 0.15;
 // The description of a dictation the user cancelled: no failure to show.
@@ -167,19 +169,22 @@ void KLViewController::recognizer(KLRecognizer*, const std::optional<QString>& r
         const QString& text = *results;
         using Dictated = EditionTraits::DictatedText;
         switch (edition.dictatedText) {
-        case Dictated::NewPairInEditingScene:
-            if (sceneTag() == MainScene) {
-                if (m_vuMeter)
-                    m_vuMeter->stop();
+        case Dictated::NewPairInEditingScene: {
+            // An editing scene the user opened while this scene's dictation ran takes the text as its own.
+            auto* openEditing = qobject_cast<KLViewController*>(presentedViewController());
+            KLViewController* editing = sceneTag() == EditingScene ? this : openEditing;
+            if (m_vuMeter)
+                m_vuMeter->stop();
+            if (sceneTag() == MainScene && !openEditing) {
                 prepareForNewNode(nullptr);
                 node = m_nodeManager ? m_nodeManager->node() : nullptr;
                 if (node)
                     node->setText1(text);
                 performSegueWithIdentifier(QStringLiteral("Second"), nullptr);
-            } else if (sceneTag() == EditingScene) {
-                insertString(text, m_txtL1);
-                if (node && m_txtL1)
-                    node->setText1(m_txtL1->toPlainText());
+            } else if (editing) {
+                editing->insertString(text, editing->m_txtL1);
+                if (node && editing->m_txtL1)
+                    node->setText1(editing->m_txtL1->toPlainText());
             }
             if (edition.fadesTextSizeButtonsWhileListening)
                 showWithAnimation(m_viewTextSizeButtons, kFadeSeconds);
@@ -192,6 +197,7 @@ void KLViewController::recognizer(KLRecognizer*, const std::optional<QString>& r
                 translate(nullptr);
             }
             break;
+        }
         case Dictated::InsertedAndStored:
             insertString(text, m_txtL1);
             if (node && m_txtL1)
@@ -217,10 +223,16 @@ void KLViewController::recognizer(KLRecognizer*, const SpeechError& error, const
 {
     dismissNotification();
     const QString description = error.localizedDescription();
-    if (description != kQueryCancelled)
-        alertWithMessage(description, QStringLiteral("Error"));
-    if (suggestion)
-        alertWithMessage(*suggestion, QStringLiteral("Suggestion"));
+    const QPointer<QMessageBox> errorAlert =
+        description != kQueryCancelled ? alertWithMessage(description, QStringLiteral("Error")) : nullptr;
+    if (suggestion) {
+        // One alert at a time: the suggestion comes once the error has been read.
+        if (errorAlert)
+            connect(errorAlert, &QDialog::finished, this,
+                    [this, text = *suggestion] { alertWithMessage(text, QStringLiteral("Suggestion")); });
+        else
+            alertWithMessage(*suggestion, QStringLiteral("Suggestion"));
+    }
     if (m_vuMeter)
         m_vuMeter->stop();
     const EditionTraits& edition = EditionTraits::current();

@@ -126,7 +126,7 @@ void KLViewController::dismissNotification()
     }
 }
 
-void KLViewController::alertWithMessage(const QString& message, const QString& title)
+QMessageBox* KLViewController::alertWithMessage(const QString& message, const QString& title)
 {
     const QString shownTitle = localized(m_configurator, title);
     const QString shownMessage = localized(m_configurator, message);
@@ -140,9 +140,9 @@ void KLViewController::alertWithMessage(const QString& message, const QString& t
                                                  self->alertView(nullptr, index);
                                          });
         alert->setProperty("confirmsClear", true);
-        return;
+        return alert;
     }
-    Alert::show(view(), shownTitle, shownMessage, ok);
+    return Alert::show(view(), shownTitle, shownMessage, ok);
 }
 
 void KLViewController::alertView(QMessageBox*, int buttonIndex)

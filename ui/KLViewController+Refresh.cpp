@@ -149,16 +149,13 @@ void KLViewController::handleSpeechButtonsVisibility()
 {
     const KLLanguage* side = sideLanguage();
     const bool canListen = side && side->hasSpeechToTextCapability();
-    const bool canSpeak = side && side->hasTextToSpeechCapabality();
     const bool txtL1Active = m_activeTextView && m_activeTextView == m_txtL1;
     if (m_btnListen)
         m_btnListen->setEnabled(canListen);
     if (m_btnListenInAccessory)
         m_btnListenInAccessory->setEnabled(canListen && txtL1Active);
-    if (m_btnSpeak)
-        m_btnSpeak->setEnabled(canSpeak);
-    if (m_lblSpeak)
-        m_lblSpeak->setEnabled(canSpeak);
+    followSpokenText();
+    refreshSpeakButton();
 }
 
 void KLViewController::localizeControls()

@@ -29,12 +29,14 @@
 #include <QUrl>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ActionSheet;
 class KLConfigurator;
 class KLLanguage;
 class KLPromotionViewController;
 class KLLanguageTableViewController;
+class KLNode;
 class QMessageBox;
 
 // A plain getter and setter for an outlet held as a QPointer (absent once the widget is gone).
@@ -108,7 +110,8 @@ public:
     void statusBarNotificationStyles(const QColor& color);
     void showNotificationWithMessage(const QString& key);
     void dismissNotification();
-    void alertWithMessage(const QString& message, const QString& title);
+    // Returns the alert it opened.
+    QMessageBox* alertWithMessage(const QString& message, const QString& title);
     // The answer to the clear confirmation (0 Cancel, 1 OK).
     void alertView(QMessageBox* alert, int buttonIndex);
     void checkNetworkStatus();
@@ -420,6 +423,11 @@ private:
     void setRecordingImages(const QString& name, const QString& smallName);
     void fadeListeningControls(bool in);
     void endOfDictation();
+    // Speak reads the pair's active side; the button follows that side's text and language as they change.
+    void followSpokenText();
+    void refreshSpeakButton();
+    QPointer<KLNode> m_spokenTextNode;
+    std::vector<quint64> m_spokenTextObservations;
 };
 
 #undef KL_OUTLET

@@ -170,7 +170,7 @@ void DictationTransaction::cancel()
 
 void DictationTransaction::send()
 {
-    if (m_recorded.isEmpty()) {
+    if (m_recorded.isEmpty() || m_endOfSpeech.heardNothing()) {
         // Nothing was heard: there is nothing to recognise.
         succeed(std::nullopt);
         return;

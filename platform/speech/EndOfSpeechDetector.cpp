@@ -17,6 +17,7 @@ bool EndOfSpeechDetector::addBlock(float level)
     } else if (hasHeardSpeech()) {
         ++m_pauseBlocks;
     }
-    m_ended = hasHeardSpeech() && m_pauseBlocks >= kPauseBlocks;
+    ++m_blocks;
+    m_ended = hasHeardSpeech() ? m_pauseBlocks >= kPauseBlocks : m_blocks >= kNoSpeechBlocks;
     return m_ended;
 }

@@ -24,6 +24,9 @@ QMessageBox* show(QWidget* parent, const QString& title, const QString& message,
         buttons.append(box->addButton(other, QMessageBox::AcceptRole));
     if (otherTitles.isEmpty())
         box->setEscapeButton(buttons.front());
+    else
+        // Return, like Escape, takes the answer that changes nothing: another answer needs a deliberate choice.
+        box->setDefaultButton(qobject_cast<QPushButton*>(buttons.front()));
     QObject::connect(box, &QMessageBox::buttonClicked, box, [buttons, clicked](QAbstractButton* button) {
         const int index = static_cast<int>(buttons.indexOf(button));
         if (clicked && index >= 0)

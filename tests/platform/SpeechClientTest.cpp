@@ -494,6 +494,59 @@ TEST_F(SpeechClientTest, EndOfSpeechStopsRecordingAfterTheSpeakerFallsSilent)
     EXPECT_EQ(readRequest(server.requests().first()).samples, framedSamples(recorded / 2));
 }
 
+// Nobody speaks: with end-of-speech detection the recording ends after five seconds, nothing is sent, and the
+// result is absent (the screen asks to try again); without detection it goes on to the end of the input.
+TEST_F(SpeechClientTest, EndOfSpeechEndsARecordingInWhichNobodySpeaks)
+{
+    struct Case {
+        const char* name;
+        const char* noise; // sox synth arguments for 20 s of input
+        int mode;
+        double recordedSecondsAtMost;
+        int requests;
+    };
+    const std::vector<Case> cases{
+        {"digital silence", "sine 300 vol 0", 3, 5.05, 0},
+        {"a quiet room hum", "brownnoise vol 0.001", 3, 5.05, 0},
+        {"no detection: the whole input", "sine 300 vol 0", 1, 20.0, 1},
+    };
+    // The service hears nothing either.
+    server.setHandler([](const LoopbackHttpServer::Request&) {
+        LoopbackHttpServer::Response response;
+        response.body = "{}";
+        return response;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype requestsBefore = server.requests().size();
+        const QString wav = tempPath(QStringLiteral("quiet.wav"));
+        QStringList arguments{
+            QStringLiteral("-n"),    QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+            QStringLiteral("1"),     QStringLiteral("-b"), QStringLiteral("16"),    wav,
+            QStringLiteral("synth"), QStringLiteral("20")};
+        arguments += QString::fromLatin1(c.noise).split(QLatin1Char(' '));
+        ASSERT_TRUE(run(QStringLiteral("sox"), arguments));
+        ASSERT_TRUE(DictationInput::useFile(wav, nullptr, 10.0));
+        auto session = openSession();
+        RecordingListener listener;
+        DictationTransaction* transaction =
+            session->startTransaction(QStringLiteral("dictation"), c.mode, QStringLiteral("en-US"), &listener);
+        ASSERT_TRUE(transaction);
+        const QPointer<DictationTransaction> watch(transaction);
+        qsizetype recorded = 0;
+        ASSERT_TRUE(waitUntil([&] {
+            if (watch)
+                recorded = watch->recordedAudio().size();
+            return listener.ended();
+        }));
+        EXPECT_EQ(listener.events, (QStringList{"began", "finished", "result"}));
+        EXPECT_EQ(listener.text, std::nullopt);
+        EXPECT_LE(recorded, qsizetype(c.recordedSecondsAtMost * 16000 * 2));
+        EXPECT_GE(recorded, qsizetype((c.recordedSecondsAtMost - 0.1) * 16000 * 2));
+        EXPECT_EQ(server.requests().size() - requestsBefore, c.requests);
+    }
+}
+
 TEST_F(SpeechClientTest, StopAndCancelDuringRecording)
 {
     const QString wavPath = spokenWav(tempPath(), QStringLiteral("long"),

@@ -39,9 +39,9 @@ protected:
 TEST_F(UiAlertTest, ShowsAtOnceWithoutBlockingAndAnswersWithTheButtonIndex)
 {
     const struct {
-        const char* press; // a button title, or "Escape"
+        const char* press; // a button title, or "Escape" or "Return"
         int expected;
-    } cases[] = {{"Cancel", 0}, {"OK", 1}, {"Later", 2}, {"Escape", 0}};
+    } cases[] = {{"Cancel", 0}, {"OK", 1}, {"Later", 2}, {"Escape", 0}, {"Return", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.press);
         QList<int> answers;
@@ -60,6 +60,9 @@ TEST_F(UiAlertTest, ShowsAtOnceWithoutBlockingAndAnswersWithTheButtonIndex)
         EXPECT_EVENTUALLY(loopRan, 5000); // the event loop keeps running under the alert
         if (QLatin1String(c.press) == QLatin1String("Escape"))
             QTest::keyClick(box.data(), Qt::Key_Escape);
+        else if (QLatin1String(c.press) == QLatin1String("Return"))
+            // Where the user's key goes: the button that has the focus.
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box.data(), Qt::Key_Return);
         else
             buttonTitled(box, QLatin1String(c.press))->click();
         EXPECT_EQ(answers, QList<int>{c.expected});

@@ -323,3 +323,31 @@ TEST_F(RecognizerTest, ADestroyedDelegateIsForgotten)
     }
     EXPECT_EQ(r->delegate(), nullptr);
 }
+
+// A screen that loads during a dictation re-initialises the recognizer and makes itself the delegate (the
+// editing scene does): the dictation goes on, and its reports still reach the screen that started it.
+TEST_F(RecognizerTest, ADictationReportsToTheDelegateThatStartedIt)
+{
+    useSpeech(1.0);
+    KLRecognizer* r = recognizer();
+    r->recognizeSpeechInLanguage(&english);
+    ASSERT_TRUE(waitUntil([&] { return r->state() == 2; }));
+
+    RecordingDelegate later;
+    r->initWithSpeechProvider(0);
+    r->setDelegate(&later);
+    EXPECT_EQ(r->state(), 2) << "still recording";
+    EXPECT_TRUE(r->nuanceRecognizer());
+    QTest::qWait(300);
+    r->recognizeSpeechInLanguage(&english); // the later screen's listen button stops the recording
+    ASSERT_TRUE(waitUntil([&] { return delegate.ended(); }));
+    EXPECT_EQ(delegate.events, (QStringList{"began@2", "finished@3", "result@0"}));
+    EXPECT_EQ(delegate.text, QStringLiteral("good morning"));
+    EXPECT_TRUE(later.events.isEmpty());
+
+    // The next dictation is the later screen's.
+    r->recognizeSpeechInLanguage(&english);
+    ASSERT_TRUE(waitUntil([&] { return later.ended(); }));
+    EXPECT_EQ(later.events, (QStringList{"began@2", "finished@3", "result@0"}));
+    EXPECT_EQ(delegate.events.size(), 3);
+}

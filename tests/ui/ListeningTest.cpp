@@ -12,6 +12,7 @@
 #include "services/KLTranslator.h"
 
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 #include <QTextCursor>
@@ -179,7 +180,8 @@ TEST_F(ListeningTest, AFailedDictationIsShownAndTheControlsReturnToRest)
     }
 }
 
-// A failure with a suggestion shows two alerts, the error's first; a cancel's suggestion still shows.
+// A failure with a suggestion shows two alerts, one at a time: the suggestion once the error's is closed.
+// A cancel's suggestion shows at once.
 TEST_F(ListeningTest, ASuggestionFollowsTheErrorsAlert)
 {
     useEditionWithSpeech(QStringLiteral("DM"));
@@ -187,8 +189,9 @@ TEST_F(ListeningTest, ASuggestionFollowsTheErrorsAlert)
     ASSERT_TRUE(screen);
     KLRecognizer* recognizer = KLRecognizer::sharedInstance();
     screen->recognizer(recognizer, SpeechError(SpeechError::Code::CloudTransaction), QStringLiteral("Speak closer"));
-    EXPECT_EQ(takeAlerts(screen), (QStringList{localized("Error") + " | Cloud transaction reported an error.",
-                                               localized("Suggestion") + " | Speak closer"}));
+    EXPECT_EQ(takeAlerts(screen), (QStringList{localized("Error") + " | Cloud transaction reported an error."}));
+    EXPECT_EQ(takeAlerts(screen), (QStringList{localized("Suggestion") + " | Speak closer"}));
+    EXPECT_EQ(takeAlerts(screen), QStringList());
     screen->recognizer(recognizer, SpeechError(SpeechError::Code::Cancelled), QStringLiteral("Try again later"));
     EXPECT_EQ(takeAlerts(screen), (QStringList{localized("Suggestion") + " | Try again later"}));
 }
@@ -281,6 +284,18 @@ TEST_F(ListeningTest, DMDictatesAtTheCaretAndTranslatesAtOnce)
     EXPECT_EQ(sentTexts().last(), QStringLiteral("Hello good morning world"));
 }
 
+// How far the most changed pixel moved in grey level between two pictures of one place.
+int largestGreyChange(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 255;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            largest = std::max(largest, std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))));
+    return largest;
+}
+
 // In DM's editing scene the scene's own buttons wait while the microphone records.
 TEST_F(ListeningTest, DMLocksTheEditingScenesButtonsWhileRecording)
 {
@@ -291,11 +306,32 @@ TEST_F(ListeningTest, DMLocksTheEditingScenesButtonsWhileRecording)
     auto* second = dynamic_cast<ListeningScreen*>(openEditingScene(main, 1));
     ASSERT_TRUE(second);
     ASSERT_TRUE(second->btnListenInAccessory());
+    const std::vector<QAbstractButton*> locked{second->btnDone(), second->btnCancel(), second->btnClearInAccessory()};
+    // How strongly a button stands out from the scene behind it, as the user sees it: a faded one hardly does.
+    auto standsOut = [second](QWidget* button) {
+        auto look = [&] {
+            return second->view()->grab(QRect(button->mapTo(second->view(), QPoint(0, 0)), button->size())).toImage();
+        };
+        const QImage with = look();
+        Animations::setAlpha(button, 0.0);
+        const QImage without = look();
+        Animations::setAlpha(button, 1.0);
+        return largestGreyChange(with, without);
+    };
+    std::vector<int> usable;
+    for (QAbstractButton* button : locked)
+        usable.push_back(standsOut(button));
     second->btnListenInAccessory()->click();
     ASSERT_TRUE(waitFor([second] { return second->trace.size() == 1; }));
-    EXPECT_FALSE(second->btnDone()->isEnabled());
-    EXPECT_FALSE(second->btnCancel()->isEnabled());
-    EXPECT_FALSE(second->btnClearInAccessory()->isEnabled());
+    // The listen image's cross-dissolve lays a snapshot of the old look over the scene until it has run.
+    ASSERT_TRUE(
+        waitFor([second] { return !second->view()->findChild<QWidget*>(QStringLiteral("CrossDissolveSnapshot")); }));
+    ASSERT_EQ(KLRecognizer::sharedInstance()->state(), KLRecognizer::Recording);
+    for (size_t i = 0; i < locked.size(); ++i) {
+        SCOPED_TRACE(locked[i]->objectName().toStdString());
+        EXPECT_FALSE(locked[i]->isEnabled());
+        EXPECT_LE(standsOut(locked[i]), usable[i] / 2) << "a button that takes no click looks it";
+    }
     EXPECT_EQ(second->btnListenInAccessory()->property("imageName").toString(), QStringLiteral("StopRecordingSmall"));
     ASSERT_TRUE(waitFor([second] { return ended(second); }));
     EXPECT_TRUE(second->btnDone()->isEnabled());
@@ -303,6 +339,65 @@ TEST_F(ListeningTest, DMLocksTheEditingScenesButtonsWhileRecording)
     EXPECT_TRUE(second->btnClearInAccessory()->isEnabled());
     EXPECT_EQ(second->txtL1()->toPlainText(), QStringLiteral("good morning Hi")) << "at the caret";
     EXPECT_TRUE(main->trace.isEmpty()) << "the editing scene took the reports";
+}
+
+// Listen, then open the editing scene while the recording runs: the dictation stays the main scene's, which
+// takes the result (DM into its own source view; JW, whose result opens the editing scene, into the one already
+// open) and whose controls are at rest when the user cancels back to it; in DM typed text translates at once.
+TEST_F(ListeningTest, ADictationOutlivesTheEditingSceneOpenedDuringIt)
+{
+    struct Case {
+        const char* edition;
+        const char* mainText;    // the main scene's source view after the result
+        const char* editingText; // the open editing scene's source view after the result
+    };
+    const Case cases[] = {{"DM", "good morning Hi", "Hi"}, {"JW", "Hi", "good morning Hi"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edition);
+        useEditionWithSpeech(QString::fromLatin1(c.edition), 1.0);
+        ListeningScreen* main = showListeningScreen();
+        ASSERT_TRUE(main);
+        setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"), QStringLiteral("Hi"));
+        main->updateUIFromNode();
+        main->btnListen()->click();
+        ASSERT_TRUE(waitFor([main] { return main->trace.size() == 1; })) << "recording began";
+        auto* second = dynamic_cast<ListeningScreen*>(openEditingScene(main, 1));
+        ASSERT_TRUE(second);
+        KLRecognizer* recognizer = KLRecognizer::sharedInstance();
+        EXPECT_EQ(recognizer->state(), KLRecognizer::Recording) << "opening the scene does not end the recording";
+        ASSERT_TRUE(waitFor([recognizer] { return !recognizer->nuanceRecognizer(); }));
+        QTest::qWait(50);
+        EXPECT_TRUE(second->trace.isEmpty()) << "the editing scene did not start this dictation";
+        EXPECT_EQ(main->presentedViewController(), second);
+        EXPECT_EQ(second->presentedViewController(), nullptr) << "no second editing scene";
+        EXPECT_EQ(main->txtL1()->toPlainText(), QString::fromLatin1(c.mainText));
+        EXPECT_EQ(second->txtL1()->toPlainText(), QString::fromLatin1(c.editingText));
+
+        QPointer<QWidget> editing(second->view());
+        second->btnCancel()->click();
+        ASSERT_TRUE(waitFor([&] { return !editing; }));
+        QStringList moments;
+        for (const QString& line : main->trace)
+            moments << line.section(QLatin1Char(' '), 0, 0);
+        EXPECT_EQ(moments, (QStringList{"began", "finished", "result"}));
+        EXPECT_EQ(main->btnListen()->property("imageName").toString(), QStringLiteral("StartRecording"));
+        EXPECT_FALSE(main->btnStopListening()->isVisibleTo(main->view()));
+        EXPECT_FALSE(main->btnCancelListening()->isVisibleTo(main->view()));
+        EXPECT_NE(NoticeBar::shared().text(), localized("Listening"));
+        if (QByteArray(c.edition) == "DM") {
+            EXPECT_FALSE(NoticeBar::shared().isShowing());
+            EXPECT_TRUE(waitFor([main] { return Animations::alpha(main->btnTranslate()) == 1.0; }));
+            EXPECT_TRUE(main->btnTranslate()->isVisibleTo(main->view()));
+            main->txtL1()->setPlainText(QStringLiteral("Typed at once"));
+            ASSERT_TRUE(main->btnTranslate()->isEnabled());
+            const int before = int(service->requests().size());
+            main->btnTranslate()->click();
+            ASSERT_TRUE(service->waitForRequests(before + 1));
+            EXPECT_EQ(sentTexts().last(), QStringLiteral("Typed at once"));
+        }
+        m_windows.clear();
+        QTest::qWait(10);
+    }
 }
 
 // A main scene with unit images (tags 12 down to 1) beside the listen button.

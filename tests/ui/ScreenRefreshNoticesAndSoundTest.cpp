@@ -39,7 +39,9 @@ TEST_F(ScreenOpsTest, SpeechButtonsFollowTheActiveSidesCapabilities)
     RecordingScreen* main = load(QStringLiteral("Main"));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.l1) + " " + c.l2 + (c.l2Active ? " L2" : " L1"));
-        setPair(QString::fromLatin1(c.l1), QString::fromLatin1(c.l2));
+        // Speak reads the pair's active side, here the same side as the active view, with a text on it.
+        setPair(QString::fromLatin1(c.l1), QString::fromLatin1(c.l2), QStringLiteral("Hello"), QStringLiteral("Salut"));
+        KLNodeManager::sharedInstance()->node()->setActiveComponent(c.l2Active ? 2 : 1);
         main->setActiveTextView(c.l2Active ? main->txtL2() : main->txtL1());
         main->handleSpeechButtonsVisibility();
         EXPECT_EQ(main->btnListen()->isEnabled(), c.listen);
@@ -216,12 +218,15 @@ TEST_F(ScreenOpsTest, ClearAsksFirstInDMAndZEOnly)
 {
     struct Case {
         const char* edition;
-        int button; // 0 Cancel, 1 OK
+        const char* press; // a button title, or the key "Return" or "Escape"
         bool cleared;
     };
-    const Case cases[] = {{"DM", 0, false}, {"DM", 1, true}, {"ZE", 1, true}, {"JW", 0, false}};
+    // Return and Escape keep the text: clearing takes a deliberate OK.
+    const Case cases[] = {{"DM", "Cancel", false}, {"DM", "OK", true}, {"DM", "Return", false},
+                          {"DM", "Escape", false}, {"ZE", "OK", true}, {"ZE", "Return", false},
+                          {"JW", "OK", false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.edition) + " " + std::to_string(c.button));
+        SCOPED_TRACE(std::string(c.edition) + " " + c.press);
         useEdition(QString::fromLatin1(c.edition));
         setPair(QStringLiteral("en_US"), QStringLiteral("fr_FR"), QStringLiteral("Hello"), QStringLiteral("Bonjour"));
         RecordingScreen* main = showMain();
@@ -236,19 +241,25 @@ TEST_F(ScreenOpsTest, ClearAsksFirstInDMAndZEOnly)
         const QList<QAbstractButton*> buttons = alert->buttons();
         const bool confirms = QByteArray(c.edition) != "JW";
         ASSERT_EQ(buttons.size(), confirms ? 2 : 1);
-        QAbstractButton* pressed = nullptr;
-        for (QAbstractButton* b : buttons)
-            if (b->text()
-                == (c.button == 1 ? QStringLiteral("OK")
-                                  : (confirms ? QStringLiteral("Cancel") : QStringLiteral("OK"))))
-                pressed = b;
-        ASSERT_TRUE(pressed);
-        pressed->click();
+        const QLatin1String press(c.press);
+        if (press == QLatin1String("Return") || press == QLatin1String("Escape")) {
+            // Where the user's key goes: the button that has the focus.
+            QWidget* focused = alert->focusWidget() ? alert->focusWidget() : alert;
+            QTest::keyClick(focused, press == QLatin1String("Return") ? Qt::Key_Return : Qt::Key_Escape);
+        } else {
+            QAbstractButton* pressed = nullptr;
+            for (QAbstractButton* b : buttons)
+                if (b->text() == press)
+                    pressed = b;
+            ASSERT_TRUE(pressed);
+            pressed->click();
+        }
         EXPECT_EQ(main->txtL1()->toPlainText().isEmpty(), c.cleared);
         EXPECT_EQ(main->names().contains(QStringLiteral("prepareForNewNode")),
                   c.cleared && QByteArray(c.edition) == "DM");
         if (QByteArray(c.edition) == "ZE")
-            EXPECT_EQ(KLNodeManager::sharedInstance()->node()->text1(), std::optional<QString>(QString("")));
+            EXPECT_EQ(KLNodeManager::sharedInstance()->node()->text1(),
+                      std::optional<QString>(c.cleared ? QString("") : QString("Hello")));
         m_windows.clear();
     }
 }

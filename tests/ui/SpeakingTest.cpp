@@ -43,6 +43,73 @@ TEST_F(SpeakingTest, TheSpeakButtonSpeaksStopsAndEndsOnPlay)
     EXPECT_TRUE(screen->synthesizer()->synthesizer()->utterance().voice->language.startsWith(QLatin1String("en")));
 }
 
+// Speak reads the active side of the pair: it can be pressed exactly when that text is not empty and its
+// language has a voice. Before a translation that is the typed source; after it, the translation.
+TEST_F(SpeakingTest, SpeakIsEnabledByTheTextItWouldRead)
+{
+    struct Case {
+        const char* source;
+        const char* target;
+        bool translated;
+        bool enabled;
+    };
+    // Sorani ("ckb") has no voice; English and Spanish have.
+    const Case cases[] = {
+        {"en_US", "es_ES", false, true}, {"en_US", "es_ES", true, true}, {"ckb", "en_US", false, false},
+        {"ckb", "en_US", true, true},    {"en_US", "ckb", false, true},  {"en_US", "ckb", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.source) + " -> " + c.target + (c.translated ? ", translated" : ""));
+        useEditionWithSpeech(QStringLiteral("DM"));
+        ListeningScreen* screen = showListeningScreen();
+        ASSERT_TRUE(screen);
+        setPair(QString::fromLatin1(c.source), QString::fromLatin1(c.target), QString());
+        screen->updateUI();
+        screen->txtL1()->setPlainText(QStringLiteral("Good evening"));
+        if (c.translated) {
+            const int before = int(service->requests().size());
+            screen->btnTranslate()->click();
+            ASSERT_TRUE(service->waitForRequests(before + 1));
+            ASSERT_TRUE(waitFor([] { return !pair()->text2().value_or(QString()).isEmpty(); }));
+        }
+        EXPECT_EQ(screen->btnSpeak()->isEnabled(), c.enabled);
+        if (screen->lblSpeak())
+            EXPECT_EQ(screen->lblSpeak()->isEnabled(), c.enabled);
+        // The button agrees with what a press does: an enabled Speak speaks that text, a disabled one nothing.
+        screen->speak(nullptr);
+        if (c.enabled) {
+            ASSERT_TRUE(waitFor([screen] { return !screen->spoken.isEmpty(); }));
+            EXPECT_EQ(screen->spoken.first(),
+                      QStringLiteral("start:") + (c.translated ? *pair()->text2() : QStringLiteral("Good evening")));
+        } else {
+            QTest::qWait(100);
+            EXPECT_TRUE(screen->spoken.isEmpty());
+        }
+        m_windows.clear();
+        QTest::qWait(10);
+    }
+}
+
+// The button follows the pair as it changes, without a full refresh: clearing the translation disables it,
+// choosing the source side with a text enables it.
+TEST_F(SpeakingTest, SpeakFollowsTheActiveSideAsItChanges)
+{
+    useEditionWithSpeech(QStringLiteral("DM"));
+    ListeningScreen* screen = showListeningScreen();
+    ASSERT_TRUE(screen);
+    setPair(QStringLiteral("en_US"), QStringLiteral("ckb"), QStringLiteral("Hello"), QStringLiteral("سڵاو"));
+    pair()->setActiveComponent(2);
+    screen->updateUI();
+    EXPECT_FALSE(screen->btnSpeak()->isEnabled()) << "no voice for the translation";
+    pair()->setActiveComponent(1);
+    EXPECT_TRUE(screen->btnSpeak()->isEnabled());
+    pair()->setText1(QString());
+    EXPECT_FALSE(screen->btnSpeak()->isEnabled());
+    pair()->setCodeL1(QStringLiteral("ckb"));
+    pair()->setText1(QStringLiteral("سڵاو"));
+    EXPECT_FALSE(screen->btnSpeak()->isEnabled());
+}
+
 // Nothing to say: no speech, no report, the image stays.
 TEST_F(SpeakingTest, AnEmptyActiveSideSaysNothing)
 {
