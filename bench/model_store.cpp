@@ -1,9 +1,11 @@
 // The history store, like for like against the plain sqlite3 C interface:
 // - opening a history of 100,000 pairs and listing it as bubbles, next to one plain SELECT of the same rows in
-//   the same order into structs made into the same bubbles (both sides open the file afresh every time);
+//   the same order made into the same bubbles (the same QStrings and sides; both sides open the file afresh every
+//   time), once in one walk and once as the conversation table lists it: the count, then each row by position;
 // - one translation answer handled by the node manager (edition DM) with an empty history and with 100,000 pairs:
 //   it should cost the same whatever the history holds.
 #include "HistoryFixture.h"
+#include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Bundle.h"
@@ -15,50 +17,76 @@
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 constexpr int kPairs = 100000;
 
-struct PlainRow {
-    sqlite3_int64 id;
-    std::string text1, text2, codeL1, codeL2;
-    sqlite3_int64 creationDate, updateDate;
-    bool isFavorite;
-};
-
-struct PlainBubble {
-    std::string text;
+// The bubbles both sides build: the texts as the screen shows them and their sides.
+struct Bubble {
+    QString text;
     int side;
 };
 
-std::string column(sqlite3_stmt* statement, int i)
+QString textColumn(sqlite3_stmt* statement, int i)
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, i));
-    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(statement, i))) : std::string();
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement, i));
 }
 
-std::vector<PlainRow> plainSelect(sqlite3* db)
+// One SELECT of the listed rows, every column as the store keeps it, each row made into its two bubbles.
+std::vector<Bubble> plainSelect(sqlite3* db)
 {
-    std::vector<PlainRow> rows;
+    std::vector<Bubble> bubbles;
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT id, text1, text2, codeL1, codeL2, creationDate, updateDate, isFavorite FROM KLNode "
                        "WHERE text2 IS NOT NULL AND text2 <> '' ORDER BY updateDate DESC, id DESC",
                        -1, &statement, nullptr);
-    while (sqlite3_step(statement) == SQLITE_ROW)
-        rows.push_back({sqlite3_column_int64(statement, 0), column(statement, 1), column(statement, 2),
-                        column(statement, 3), column(statement, 4), sqlite3_column_int64(statement, 5),
-                        sqlite3_column_int64(statement, 6), sqlite3_column_int(statement, 7) != 0});
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const auto* code = reinterpret_cast<const char*>(sqlite3_column_text(statement, 3));
+        const bool same = code && std::string_view(code) == "en_US";
+        bubbles.push_back({textColumn(statement, 1), same ? 1 : 0});
+        bubbles.push_back({textColumn(statement, 2), same ? 0 : 1});
+    }
     sqlite3_finalize(statement);
-    return rows;
+    return bubbles;
 }
 
 void makeStore(int pairs)
 {
     KLNodeManager::resetForTesting();
     writeSampleHistory(pairs);
+    KLLinguist::sharedInstance(); // the languages are read once a process, before any history is listed
+}
+
+// Each round of the listings on its own, so that a profiler can count it alone.
+[[gnu::noinline]] std::vector<Bubble> plainOpenAndList(const QByteArray& path)
+{
+    // Opened as the store's own connection is: one thread uses it, so SQLite takes no lock per call.
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    std::vector<Bubble> bubbles = plainSelect(db);
+    sqlite3_close(db);
+    return bubbles;
+}
+
+// The conversation table's own path: the count, then every row by position, each made into the same bubble.
+[[gnu::noinline]] std::vector<Bubble> openCountAndRows()
+{
+    KLNodeManager::resetForTesting();
+    KLNodeManager* manager = KLNodeManager::sharedInstance(); // opens the store and takes the first pair
+    const int count = manager->messageCount();
+    std::vector<Bubble> bubbles;
+    bubbles.reserve(static_cast<size_t>(count));
+    for (int row = 0; row < count; ++row) {
+        std::optional<KLMessage> message = manager->messageAt(row);
+        if (!message)
+            break;
+        bubbles.push_back({message->message().value_or(QString()), message->authorType()});
+    }
+    return bubbles;
 }
 
 void BM_PlainSqlite_OpenAndList(benchmark::State& state)
@@ -66,18 +94,8 @@ void BM_PlainSqlite_OpenAndList(benchmark::State& state)
     makeStore(kPairs);
     const QByteArray path = ObjectStore::defaultPath().toUtf8();
     for (auto _ : state) {
-        sqlite3* db = nullptr;
-        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        const std::vector<PlainRow> rows = plainSelect(db);
-        std::vector<PlainBubble> bubbles;
-        bubbles.reserve(rows.size() * 2);
-        for (const PlainRow& row : rows) {
-            const bool same = row.codeL1 == "en_US";
-            bubbles.push_back({row.text1, same ? 1 : 0});
-            bubbles.push_back({row.text2, same ? 0 : 1});
-        }
+        const std::vector<Bubble> bubbles = plainOpenAndList(path);
         benchmark::DoNotOptimize(bubbles.data());
-        sqlite3_close(db);
     }
     state.counters["pairs"] = kPairs;
 }
@@ -90,6 +108,19 @@ void BM_NodeManager_OpenAndList(benchmark::State& state)
         KLNodeManager* manager = KLNodeManager::sharedInstance(); // opens the store and takes the first pair
         const QList<KLMessage> bubbles = manager->messages();
         benchmark::DoNotOptimize(bubbles.size());
+        if (bubbles.size() != 2 * kPairs)
+            state.SkipWithError("wrong number of bubbles");
+    }
+    KLNodeManager::resetForTesting();
+    state.counters["pairs"] = kPairs;
+}
+
+void BM_NodeManager_OpenCountAndRows(benchmark::State& state)
+{
+    makeStore(kPairs);
+    for (auto _ : state) {
+        const std::vector<Bubble> bubbles = openCountAndRows();
+        benchmark::DoNotOptimize(bubbles.data());
         if (bubbles.size() != 2 * kPairs)
             state.SkipWithError("wrong number of bubbles");
     }
@@ -115,6 +146,7 @@ void BM_NodeManager_Answer(benchmark::State& state)
 
 BENCHMARK(BM_PlainSqlite_OpenAndList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeManager_OpenAndList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NodeManager_OpenCountAndRows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeManager_Answer)->Arg(0)->Arg(kPairs)->Unit(benchmark::kMicrosecond);
 }
 

@@ -72,7 +72,7 @@ KLLinguist* KLLinguist::sharedInstance()
     if (!linguist) {
         linguist.reset(new KLLinguist());
         // Reading the saved pair may need the instance itself (locale match through the catalogue lists).
-        linguist->m_preferences = Settings::get(Settings::userLinguisticPreferences);
+        linguist->setPreferences(Settings::get(Settings::userLinguisticPreferences));
         if (linguist->m_preferences.isEmpty())
             linguist->handleFirstLaunch();
         else
@@ -145,7 +145,8 @@ KLLanguage* KLLinguist::languageForCode(const QString& code)
 {
     if (code.isNull())
         return nullptr;
-    languages();
+    if (!m_languages)
+        languages(); // fills the index by code
     return m_byCode.value(code, nullptr);
 }
 
@@ -253,7 +254,12 @@ QList<KLLanguage*> KLLinguist::sortedTranslationLanguages(const QList<KLLanguage
 
 // ---------------------------------------------------------------- language pair
 
-KLLanguage* KLLinguist::l1() { return languageForCode(m_preferences.value(kL1).toString()); }
+KLLanguage* KLLinguist::l1()
+{
+    if (!m_l1)
+        m_l1 = languageForCode(m_preferences.value(kL1).toString());
+    return *m_l1;
+}
 
 KLLanguage* KLLinguist::l2() { return languageForCode(m_preferences.value(kL2).toString()); }
 
@@ -291,10 +297,22 @@ void KLLinguist::setLanguage(const QString& side, const QString& keyPath, KLLang
     QList<QVariant> oldValues;
     for (const QString& path : paths)
         oldValues << valueForKeyPath(path);
-    m_preferences.insert(side, language->code());
+    setPreference(side, language->code());
     saveUserLinguisticPreferences();
     for (qsizetype i = 0; i < paths.size(); ++i)
         notifyObservers(paths.at(i), oldValues.at(i), valueForKeyPath(paths.at(i)));
+}
+
+void KLLinguist::setPreferences(QVariantMap preferences)
+{
+    m_preferences = std::move(preferences);
+    m_l1.reset();
+}
+
+void KLLinguist::setPreference(const QString& side, const QString& code)
+{
+    m_preferences.insert(side, code);
+    m_l1.reset();
 }
 
 void KLLinguist::saveUserLinguisticPreferences()
@@ -308,11 +326,11 @@ void KLLinguist::handleFirstLaunch()
 {
     m_defaultLanguage1 = defaultLanguageForLanguageType(1);
     m_defaultLanguage2 = defaultLanguageForLanguageType(2);
-    m_preferences.clear();
+    setPreferences({});
     if (m_defaultLanguage1)
-        m_preferences.insert(kL1, m_defaultLanguage1->code());
+        setPreference(kL1, m_defaultLanguage1->code());
     if (m_defaultLanguage2)
-        m_preferences.insert(kL2, m_defaultLanguage2->code());
+        setPreference(kL2, m_defaultLanguage2->code());
     saveUserLinguisticPreferences();
 }
 
@@ -341,7 +359,7 @@ void KLLinguist::repairMissingLanguages()
                            << "is not in the catalogue; using the default";
         m_defaultLanguage1 = defaultLanguageForLanguageType(1);
         if (m_defaultLanguage1) {
-            m_preferences.insert(kL1, m_defaultLanguage1->code());
+            setPreference(kL1, m_defaultLanguage1->code());
             changed = true;
         }
     }
@@ -351,7 +369,7 @@ void KLLinguist::repairMissingLanguages()
         KLLanguage* first = l1();
         const bool english = first && first->coreName() == QLatin1String("English");
         if (KLLanguage* fallback = languageForCode(english ? QStringLiteral("es_ES") : QStringLiteral("en_GB"))) {
-            m_preferences.insert(kL2, fallback->code());
+            setPreference(kL2, fallback->code());
             changed = true;
         }
     }

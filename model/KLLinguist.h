@@ -85,7 +85,13 @@ private:
     std::optional<QList<KLLanguage*>> m_translationTarget;
     std::optional<QList<KLLanguage*>> m_ttsAndAsr;
 
+    // Every change of the saved pair goes through these, which forget the language 1 looked up before.
+    void setPreferences(QVariantMap preferences);
+    void setPreference(const QString& side, const QString& code);
+
     QVariantMap m_preferences;
+    // Language 1 as last looked up (asked for with every bubble of the conversation); none until then.
+    std::optional<KLLanguage*> m_l1;
     KLLanguage* m_defaultLanguage1 = nullptr;
     KLLanguage* m_defaultLanguage2 = nullptr;
     std::optional<QStringList> m_recentLanguages;

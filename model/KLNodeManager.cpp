@@ -62,6 +62,7 @@ KLNodeManager::KLNodeManager()
       m_linguist(KLLinguist::sharedInstance())
 {
     m_persistenceMethod = EditionTraits::current().insertsNewPairsIntoStore ? InsertedIntoStore : KeptInMemory;
+    m_historyOldestFirst = EditionTraits::current().listsHistoryOldestFirst;
     openStack();
 }
 
@@ -101,14 +102,12 @@ void KLNodeManager::openStack()
     m_context = new NodeContext(std::move(store), this);
 }
 
-bool KLNodeManager::historyRunsOldestFirst() { return EditionTraits::current().listsHistoryOldestFirst; }
-
 void KLNodeManager::logFetchError(const QString& error) { qCWarning(lcModel).noquote() << " Fetch Error =" << error; }
 
 KLNode* KLNodeManager::firstNode()
 {
     QString error;
-    const std::optional<KLNode*> first = m_context->firstTranslated(historyRunsOldestFirst(), &error);
+    const std::optional<KLNode*> first = m_context->firstTranslated(m_historyOldestFirst, &error);
     if (!first)
         logFetchError(error);
     return first.value_or(nullptr);
@@ -117,7 +116,7 @@ KLNode* KLNodeManager::firstNode()
 QList<KLNode*> KLNodeManager::nodes()
 {
     QString error;
-    const std::optional<QList<KLNode*>> fetched = m_context->fetchTranslated(historyRunsOldestFirst(), &error);
+    const std::optional<QList<KLNode*>> fetched = m_context->fetchTranslated(m_historyOldestFirst, &error);
     if (!fetched) {
         logFetchError(error);
         return {};
@@ -128,7 +127,7 @@ QList<KLNode*> KLNodeManager::nodes()
 int KLNodeManager::nodeCount()
 {
     QString error;
-    const std::optional<qsizetype> count = m_context->translatedCount(historyRunsOldestFirst(), &error);
+    const std::optional<qsizetype> count = m_context->translatedCount(m_historyOldestFirst, &error);
     if (!count)
         logFetchError(error);
     return static_cast<int>(count.value_or(0));
@@ -137,7 +136,7 @@ int KLNodeManager::nodeCount()
 KLNode* KLNodeManager::nodeAt(int row)
 {
     QString error;
-    KLNode* node = m_context->translatedNodeAt(historyRunsOldestFirst(), row, &error);
+    KLNode* node = m_context->translatedNodeAt(m_historyOldestFirst, row, &error);
     if (!node)
         logFetchError(error);
     return node;
@@ -316,13 +315,16 @@ KLMessage KLNodeManager::bubble(const NodeRecord& pair, bool source, bool source
 std::optional<KLMessage> KLNodeManager::messageAt(int row)
 {
     QString error;
-    const std::optional<NodeRecord> pair = m_context->translatedRecordAt(historyRunsOldestFirst(), row / 2, &error);
+    const NodeRecord* pair = m_context->translatedRecordRef(m_historyOldestFirst, row / 2, &error);
     if (!pair) {
         logFetchError(error);
         return std::nullopt;
     }
-    const bool sourceIsLanguage1 = m_linguist->languageForCode(pair->codeL1.value_or(QString())) == m_linguist->l1();
-    return bubble(*pair, row % 2 == 0, sourceIsLanguage1);
+    // Rows are asked for in runs whose pairs mostly share their language: the last code's language is kept.
+    const QString& code = pair->codeL1 ? *pair->codeL1 : QString();
+    if (!m_lastCodeLanguage || m_lastCodeLanguage->first != code || m_lastCodeLanguage->first.isNull() != code.isNull())
+        m_lastCodeLanguage.emplace(code, m_linguist->languageForCode(code));
+    return bubble(*pair, row % 2 == 0, m_lastCodeLanguage->second == m_linguist->l1());
 }
 
 QList<KLMessage> KLNodeManager::messages()
@@ -334,7 +336,7 @@ QList<KLMessage> KLNodeManager::messages()
     bool first = true;
     QString error;
     const bool read = m_context->forEachTranslated(
-        historyRunsOldestFirst(),
+        m_historyOldestFirst,
         [&](const NodeRecord& pair) {
             if (first || pair.codeL1 != lastCode) {
                 first = false;

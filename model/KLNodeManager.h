@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QVariant>
 #include <optional>
+#include <utility>
 
 class KLConfigurator;
 class KLLanguage;
@@ -70,7 +71,6 @@ public:
 private:
     KLNodeManager();
     void openStack();
-    static bool historyRunsOldestFirst();
     static void logFetchError(const QString& error);
     KLNode* firstNode();
     // One of the two bubbles of a listed pair: its source text or its translation.
@@ -86,4 +86,8 @@ private:
     const QObject* m_registeredObserver = nullptr;
     bool m_shouldCreateNewNode = false;
     PersistenceMethod m_persistenceMethod = KeptInMemory;
+    // The edition's order of the history, newest first unless it lists the oldest first.
+    bool m_historyOldestFirst = false;
+    // The language of the code a bubble was last asked for.
+    std::optional<std::pair<QString, KLLanguage*>> m_lastCodeLanguage;
 };

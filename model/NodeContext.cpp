@@ -7,9 +7,8 @@
 #include <utility>
 
 namespace {
-// Rows read at once around a row asked for, and how many read rows are kept without objects.
+// Rows read at once around a row asked for.
 constexpr qsizetype kRowsPerRead = 1024;
-constexpr qsizetype kRowsKept = 4 * kRowsPerRead;
 
 bool hasTranslation(const KLNode* node) { return node->text2() && !node->text2()->isEmpty(); }
 
@@ -138,7 +137,6 @@ KLNode* NodeContext::registeredNode(const NodeRecord& record)
         return node; // a pair already in memory keeps its values: they may hold changes not yet saved
     node = new KLNode(this, this);
     node->m_record = record;
-    m_rows.remove(record.id);
     if (m_listing && hasTranslation(node)) {
         const Entry entry = entryFor(node);
         auto at = listingPosition(entry);
@@ -198,42 +196,68 @@ bool NodeContext::loadListing(bool ascending, QString* error)
     return true;
 }
 
+const NodeRecord* NodeContext::windowRecord(qsizetype row, const Entry& entry) const
+{
+    for (const Window* window : {&m_window, &m_previousWindow}) {
+        const qsizetype at = row - window->first;
+        if (at >= 0 && at < static_cast<qsizetype>(window->rows.size())
+            && window->rows[static_cast<size_t>(at)].id == entry.id)
+            return &window->rows[static_cast<size_t>(at)];
+    }
+    return nullptr;
+}
+
 bool NodeContext::loadRowsAround(qsizetype row, QString* error)
 {
-    if (m_rows.size() > kRowsKept)
-        m_rows.clear();
-    m_rows.reserve(std::min<qsizetype>(static_cast<qsizetype>(m_listing->size()), kRowsKept + kRowsPerRead));
-    const auto missing = [this](const Entry& entry) { return !entry.node && !m_rows.contains(entry.id); };
+    const auto missing = [this](qsizetype at) {
+        const Entry& entry = (*m_listing)[static_cast<size_t>(at)];
+        return !entry.node && !windowRecord(at, entry);
+    };
     const qsizetype size = static_cast<qsizetype>(m_listing->size());
     // Reading upwards (the next row is there already): the rows before this one are the ones to come.
     qsizetype first = row;
-    if (row + 1 < size && !missing((*m_listing)[static_cast<size_t>(row + 1)]))
+    if (row + 1 < size && !missing(row + 1))
         first = std::max<qsizetype>(0, row - kRowsPerRead + 1);
-    while (first < row && !missing((*m_listing)[static_cast<size_t>(first)]))
+    while (first < row && !missing(first))
         ++first;
     const qsizetype last = std::min(size, first + kRowsPerRead);
 
-    // Saved rows follow the store's order: one walk along it from the first row wanted brings them in.
+    Window window{first, std::vector<NodeRecord>(static_cast<size_t>(last - first))};
+    // Saved rows follow the store's order: one walk along it from the first row wanted brings them in, each to
+    // its place. Rows held as objects are listed from those and skipped here.
     const Entry& start = (*m_listing)[static_cast<size_t>(first)];
     if (start.updateMs != std::numeric_limits<qint64>::min()) {
-        const std::optional<std::vector<NodeRecord>> records = m_store->fetchTranslatedFrom(
+        std::optional<std::vector<NodeRecord>> records = m_store->fetchTranslatedFrom(
             m_listingAscending, start.updateMs, start.id, static_cast<int>(last - first), error);
         if (!records)
             return storeFailed();
-        for (const NodeRecord& record : *records)
-            if (!m_registered.contains(record.id))
-                m_rows.insert(record.id, record);
+        auto next = records->begin();
+        for (qsizetype at = first; at < last && next != records->end(); ++at) {
+            const Entry& entry = (*m_listing)[static_cast<size_t>(at)];
+            if (entry.node)
+                continue;
+            while (next != records->end() && next->id != entry.id && m_registered.contains(next->id))
+                ++next;
+            if (next != records->end() && next->id == entry.id)
+                window.rows[static_cast<size_t>(at - first)] = std::move(*next++);
+        }
     }
-    // Whatever that walk could not reach (rows without a date) is read by id.
+    // Whatever that walk could not reach (rows without a date, or a file changed meanwhile) is read by id.
     std::vector<qint64> ids;
-    for (qsizetype i = first; i < last; ++i)
-        if (missing((*m_listing)[static_cast<size_t>(i)]))
-            ids.push_back((*m_listing)[static_cast<size_t>(i)].id);
-    const std::optional<std::vector<NodeRecord>> records = m_store->fetchByIds(ids, error);
+    QHash<qint64, qsizetype> places;
+    for (qsizetype at = first; at < last; ++at) {
+        const Entry& entry = (*m_listing)[static_cast<size_t>(at)];
+        if (!entry.node && window.rows[static_cast<size_t>(at - first)].id != entry.id) {
+            ids.push_back(entry.id);
+            places.insert(entry.id, at - first);
+        }
+    }
+    std::optional<std::vector<NodeRecord>> records = m_store->fetchByIds(ids, error);
     if (!records)
         return storeFailed();
-    for (const NodeRecord& record : *records)
-        m_rows.insert(record.id, record);
+    for (NodeRecord& record : *records)
+        window.rows[static_cast<size_t>(places.value(record.id))] = std::move(record);
+    m_previousWindow = std::exchange(m_window, std::move(window));
     return true;
 }
 
@@ -245,7 +269,8 @@ bool NodeContext::storeFailed()
     // The file was damaged and a fresh one took its place: nothing read from the old file is listed any more, and
     // the pairs in memory become new pairs, which the next save writes into the fresh file.
     m_listing.reset();
-    m_rows.clear();
+    m_window = {};
+    m_previousWindow = {};
     QList<KLNode*> held = m_registered.values();
     std::sort(held.begin(), held.end(),
               [](const KLNode* a, const KLNode* b) { return a->record().id < b->record().id; });
@@ -296,26 +321,31 @@ std::optional<qsizetype> NodeContext::translatedCount(bool ascending, QString* e
 
 std::optional<NodeRecord> NodeContext::translatedRecordAt(bool ascending, qsizetype row, QString* error)
 {
-    if (!loadListing(ascending, error))
+    const NodeRecord* record = translatedRecordRef(ascending, row, error);
+    if (!record)
         return std::nullopt;
+    return *record;
+}
+
+const NodeRecord* NodeContext::translatedRecordRef(bool ascending, qsizetype row, QString* error)
+{
+    if (!loadListing(ascending, error))
+        return nullptr;
     if (row < 0 || row >= static_cast<qsizetype>(m_listing->size())) {
         *error = QStringLiteral("no listed pair at row %1").arg(row);
-        return std::nullopt;
+        return nullptr;
     }
     const Entry& entry = (*m_listing)[static_cast<size_t>(row)];
     if (entry.node)
-        return entry.node->record();
-    auto found = m_rows.constFind(entry.id);
-    if (found == m_rows.constEnd()) {
-        if (!loadRowsAround(row, error))
-            return std::nullopt;
-        found = m_rows.constFind(entry.id);
-        if (found == m_rows.constEnd()) {
-            *error = QStringLiteral("the listed row %1 is no longer in the store").arg(entry.id);
-            return std::nullopt;
-        }
-    }
-    return *found;
+        return &entry.node->record();
+    if (const NodeRecord* record = windowRecord(row, entry))
+        return record;
+    if (!loadRowsAround(row, error))
+        return nullptr;
+    if (const NodeRecord* record = windowRecord(row, entry))
+        return record;
+    *error = QStringLiteral("the listed row %1 is no longer in the store").arg(entry.id);
+    return nullptr;
 }
 
 bool NodeContext::forEachTranslated(bool ascending, const std::function<void(const NodeRecord&)>& visit, QString* error)

@@ -36,6 +36,8 @@ public:
     std::optional<qsizetype> translatedCount(bool ascending, QString* error);
     // The values of the listed pair at `row` (0 ≤ row < count), read with the rows around it; no object is made.
     std::optional<NodeRecord> translatedRecordAt(bool ascending, qsizetype row, QString* error);
+    // The same without a copy: valid until the context is next asked for a row or changed. Null on failure.
+    const NodeRecord* translatedRecordRef(bool ascending, qsizetype row, QString* error);
     // Every listed pair's values in order, from one walk along the store; no object is made. False when the store
     // cannot be read.
     bool forEachTranslated(bool ascending, const std::function<void(const NodeRecord&)>& visit, QString* error);
@@ -78,6 +80,12 @@ private:
     std::vector<Entry>::iterator listingPosition(const Entry& entry);
     void addToListing(KLNode* node);
     void removeFromListing(KLNode* node);
+    // Rows read for display: a run of the listing from `first`; a slot whose id is not its entry's is not read.
+    struct Window {
+        qsizetype first = 0;
+        std::vector<NodeRecord> rows;
+    };
+    const NodeRecord* windowRecord(qsizetype row, const Entry& entry) const;
     bool loadRowsAround(qsizetype row, QString* error);
     // After a failed read or save: when the store set a damaged file aside, forgets what came from it. False.
     bool storeFailed();
@@ -95,6 +103,8 @@ private:
     bool m_listingAscending = false;
     // The changing pair's row before the change, between its will- and did-change.
     std::optional<qsizetype> m_rowBeforeChange;
-    // Values of listed rows read for display but not made into objects.
-    QHash<qint64, NodeRecord> m_rows;
+    // Values of listed rows read for display but not made into objects: the latest run read and the one before,
+    // so that scrolling back and forth over their border reads nothing again.
+    Window m_window;
+    Window m_previousWindow;
 };

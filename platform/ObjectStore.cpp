@@ -68,9 +68,9 @@ public:
 
 std::optional<QString> textColumn(sqlite3_stmt* statement, int column)
 {
-    if (sqlite3_column_type(statement, column) == SQLITE_NULL)
-        return std::nullopt;
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text)
+        return std::nullopt; // NULL (an empty text gives "", not a null pointer)
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, column));
 }
 
@@ -418,24 +418,43 @@ bool ObjectStore::readRows(const QString& sql, const QVariantList& values, Row&&
     return false;
 }
 
-void ObjectStore::readRecord(sqlite3_stmt* statement, NodeRecord& r)
+// A history holds a few codes over and over: each is made into a string once per read, and the rows share it.
+std::optional<QString> ObjectStore::codeColumn(sqlite3_stmt* statement, int column, std::vector<Code>& seen)
+{
+    constexpr size_t kCodesKept = 16;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    if (!text)
+        return std::nullopt;
+    const QByteArrayView bytes(text, sqlite3_column_bytes(statement, column));
+    for (const Code& code : seen)
+        if (code.bytes == bytes)
+            return code.text;
+    QString code = QString::fromUtf8(bytes);
+    if (seen.size() < kCodesKept)
+        seen.push_back({bytes.toByteArray(), code});
+    return code;
+}
+
+void ObjectStore::readRecord(sqlite3_stmt* statement, NodeRecord& r, std::vector<Code>& codes)
 {
     r.id = sqlite3_column_int64(statement, 0);
     r.text1 = textColumn(statement, 1);
     r.text2 = textColumn(statement, 2);
-    r.codeL1 = textColumn(statement, 3);
-    r.codeL2 = textColumn(statement, 4);
+    r.codeL1 = codeColumn(statement, 3, codes);
+    r.codeL2 = codeColumn(statement, 4, codes);
     r.creationDate = dateColumn(statement, 5);
     r.updateDate = dateColumn(statement, 6);
     r.isFavorite = sqlite3_column_int64(statement, 7) != 0;
 }
 
 std::optional<std::vector<NodeRecord>> ObjectStore::fetch(const QString& sql, const QVariantList& values,
-                                                          QString* error)
+                                                          QString* error, int expected)
 {
     std::vector<NodeRecord> records;
+    records.reserve(static_cast<size_t>(expected));
+    std::vector<Code> codes;
     const bool read = readRows(
-        sql, values, [&records](sqlite3_stmt* statement) { readRecord(statement, records.emplace_back()); }, error);
+        sql, values, [&](sqlite3_stmt* statement) { readRecord(statement, records.emplace_back(), codes); }, error);
     if (!read)
         return std::nullopt;
     m_rowsRead += records.size();
@@ -445,10 +464,11 @@ std::optional<std::vector<NodeRecord>> ObjectStore::fetch(const QString& sql, co
 bool ObjectStore::forEachTranslated(bool ascending, const std::function<void(const NodeRecord&)>& visit, QString* error)
 {
     NodeRecord record;
+    std::vector<Code> codes;
     return readRows(
         QLatin1String(kSelect) + QLatin1String(kTranslated) + orderBy(ascending), {},
         [&](sqlite3_stmt* statement) {
-            readRecord(statement, record);
+            readRecord(statement, record, codes);
             ++m_rowsRead;
             visit(record);
         },
@@ -498,7 +518,7 @@ std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslatedFrom(bool asc
                                    : QStringLiteral(" AND (updateDate, id) <= (?, ?)");
     return fetch(QLatin1String(kSelect) + QLatin1String(kTranslated) + from + orderBy(ascending)
                      + QStringLiteral(" LIMIT %1").arg(limit),
-                 {updateMs, id}, error);
+                 {updateMs, id}, error, limit);
 }
 
 std::optional<std::vector<NodeRecord>> ObjectStore::fetchByIds(const std::vector<qint64>& ids, QString* error)

@@ -109,8 +109,18 @@ private:
     // Runs a prepared statement with `values` bound in order, handing each row to `row`.
     template <typename Row>
     bool readRows(const QString& sql, const QVariantList& values, Row&& row, QString* error);
-    std::optional<std::vector<NodeRecord>> fetch(const QString& sql, const QVariantList& values, QString* error);
-    static void readRecord(sqlite3_stmt* statement, NodeRecord& record);
+    // `expected`: how many rows to make room for at once.
+    std::optional<std::vector<NodeRecord>> fetch(const QString& sql, const QVariantList& values, QString* error,
+                                                 int expected = 0);
+    // A language code read, as stored and as a string.
+    struct Code {
+        QByteArray bytes;
+        QString text;
+    };
+    // A language code of the row; `seen`: the codes of the read so far, whose strings it shares.
+    static std::optional<QString> codeColumn(sqlite3_stmt* statement, int column, std::vector<Code>& seen);
+    // `codes`: as for codeColumn.
+    static void readRecord(sqlite3_stmt* statement, NodeRecord& record, std::vector<Code>& codes);
     std::optional<std::vector<qint64>> writeRows(const std::vector<NodeRecord>& inserted,
                                                  const std::vector<NodeRecord>& updated, QString* error, int& damage);
 

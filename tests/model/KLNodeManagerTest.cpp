@@ -309,6 +309,33 @@ TEST_F(KLNodeManagerTest, HistoryListsEveryTranslatedPairNewestFirstWithBubbleSi
     EXPECT_EQ(bubbles, (QStringList{"0:c", "1:line one\nline two", "1:a", "0:b"}));
 }
 
+// Bubbles read row by row take their sides from language 1 as it is when they are read.
+TEST_F(KLNodeManagerTest, BubbleSidesFollowLanguageOneWhenItChanges)
+{
+    useEdition(QStringLiteral("QX"));
+    KLNodeManager* manager = KLNodeManager::sharedInstance();
+    for (const char* l1 : {"en_US", "es_ES"}) {
+        manager->createNewNode();
+        tick();
+        manager->updateNodeWithText1(QStringLiteral("x"), QStringLiteral("y"), language(l1),
+                                     language(qstrcmp(l1, "en_US") ? "en_US" : "es_ES"));
+    }
+    manager->saveNodes();
+    const auto sides = [&] {
+        QList<int> out;
+        for (int row = 0; row < manager->messageCount(); ++row)
+            out << manager->messageAt(row).value_or(KLMessage(std::nullopt, -1)).authorType();
+        return out;
+    };
+    KLLinguist* linguist = KLLinguist::sharedInstance();
+    linguist->setL1(language("en_US"));
+    EXPECT_EQ(sides(), (QList<int>{0, 1, 1, 0})); // newest first: the pair spoken in Spanish
+    linguist->setL1(language("es_ES"));
+    EXPECT_EQ(sides(), (QList<int>{1, 0, 0, 1}));
+    linguist->setL1(language("fr_FR"));
+    EXPECT_EQ(sides(), (QList<int>{0, 1, 0, 1}));
+}
+
 TEST_F(KLNodeManagerTest, AnUnreadableStoreIsMovedAsideAndAFreshOneStarted)
 {
     const QByteArray garbage("this is not a database, but it is the user's file", 49);
