@@ -122,6 +122,8 @@ void BM_TranslatorVsBarePost(benchmark::State& state)
             QNetworkRequest request(url);
             request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
             request.setRawHeader("X-HTTP-Method-Override", "GET");
+            // The same request on the wire as the translator's, which asks for the body uncompressed.
+            request.setRawHeader("Accept-Encoding", "identity");
             QNetworkReply* reply = manager.post(request, body);
             bool done = false;
             QObject::connect(reply, &QNetworkReply::finished, [&done] { done = true; });

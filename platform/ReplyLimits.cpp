@@ -2,6 +2,9 @@
 
 #include <QNetworkReply>
 
+#include <algorithm>
+#include <utility>
+
 ReplyLimits::ReplyLimits(QNetworkReply* reply, qint64 maxBytes, int deadlineMs)
     : QObject(reply),
       m_reply(reply),
@@ -14,8 +17,12 @@ ReplyLimits::ReplyLimits(QNetworkReply* reply, qint64 maxBytes, int deadlineMs)
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
         bool ok = false;
         const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok)
-            check(announced);
+        if (!ok)
+            return;
+        check(announced);
+        // The whole body in one allocation, when its size is known and within the limit.
+        if (m_breach == Breach::None && announced > m_body.size())
+            m_body.reserve(announced);
     });
     connect(reply, &QNetworkReply::readyRead, this, &ReplyLimits::readAvailable);
     m_deadline.setSingleShot(true);
@@ -44,18 +51,32 @@ const QByteArray& ReplyLimits::body()
     return m_body;
 }
 
+QByteArray ReplyLimits::takeBody()
+{
+    readAvailable();
+    return std::exchange(m_body, QByteArray());
+}
+
 void ReplyLimits::readAvailable()
 {
-    // Once too large, nothing more is read: the network layer stops at the full buffer until the abort lands.
-    while (m_breach != Breach::TooLarge && m_reply->isOpen() && m_reply->bytesAvailable() > 0) {
-        const QByteArray chunk = m_reply->read(kChunkBytes);
-        if (chunk.isEmpty())
+    // Read straight into the body, no piece copied on the way: each temporary buffer is memory the allocator may
+    // hand back to the system and fault in again on the next reply. Once too large, nothing more is read: the
+    // network layer stops at the full buffer until the abort lands.
+    while (m_breach != Breach::TooLarge && m_reply->isOpen()) {
+        const qint64 available = std::min(m_reply->bytesAvailable(), kChunkBytes);
+        if (available <= 0)
             return;
-        check(m_body.size() + chunk.size());
-        if (m_breach == Breach::TooLarge)
+        const qsizetype start = m_body.size();
+        check(start + available);
+        if (m_breach == Breach::TooLarge) {
             m_body = QByteArray();
-        else
-            m_body += chunk;
+            return;
+        }
+        m_body.resize(start + available);
+        const qint64 read = m_reply->read(m_body.data() + start, available);
+        m_body.truncate(start + std::max<qint64>(read, 0));
+        if (read <= 0)
+            return;
     }
 }
 

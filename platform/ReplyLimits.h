@@ -29,6 +29,8 @@ public:
     Breach breach() const { return m_breach; }
     // The body received so far, at most maxBytes; empty once the limit was passed. Reads what is waiting first.
     const QByteArray& body();
+    // The same, handed over: the limits keep nothing of it.
+    QByteArray takeBody();
 
     // The limits attached to a reply; null when it has none.
     static ReplyLimits* of(const QNetworkReply* reply);

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -73,18 +74,31 @@ QHash<QString, QString> GoogleTranslateAPI::parseLanguageMap(const QString& text
 }
 
 namespace {
-// Appends the UTF-8 bytes of `text` with every byte but letters, digits and - . _ ~ written as %XX.
-void appendPercentEncoded(QByteArray& out, QStringView text)
+bool isUnreserved(unsigned char byte)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-'
+           || byte == '.' || byte == '_' || byte == '~';
+}
+
+qsizetype percentEncodedSize(QByteArrayView utf8)
+{
+    qsizetype size = utf8.size();
+    for (const char c : utf8)
+        size += isUnreserved(static_cast<unsigned char>(c)) ? 0 : 2;
+    return size;
+}
+
+// Appends the bytes with every byte but letters, digits and - . _ ~ written as %XX. Sized exactly: a long text's
+// body is large, and memory reserved beyond it is faulted in for nothing.
+void appendPercentEncoded(QByteArray& out, QByteArrayView utf8)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    const QByteArray utf8 = text.toUtf8();
     const qsizetype start = out.size();
-    out.resize(start + 3 * utf8.size());
+    out.resize(start + percentEncodedSize(utf8));
     char* write = out.data() + start;
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-'
-            || byte == '.' || byte == '_' || byte == '~') {
+        if (isUnreserved(byte)) {
             *write++ = c;
         } else {
             *write++ = '%';
@@ -92,31 +106,34 @@ void appendPercentEncoded(QByteArray& out, QStringView text)
             *write++ = kHex[byte & 0xF];
         }
     }
-    out.truncate(write - out.constData());
 }
 }
 
 QString GoogleTranslateAPI::percentEncodeString(const QString& string)
 {
     QByteArray encoded;
-    appendPercentEncoded(encoded, string);
+    appendPercentEncoded(encoded, string.toUtf8());
     return QString::fromLatin1(encoded);
 }
 
 QByteArray GoogleTranslateAPI::requestBody(const QString& key, const QString& sourceCode, const QString& targetCode,
                                            const QString& text)
 {
-    // Written once into one buffer: the text may be long, and every copy of it would cost as much again.
+    // Written once into one buffer of the exact size: the text may be long, and every copy of it would cost as
+    // much again.
+    const QByteArray keyBytes = key.toUtf8(), sourceBytes = sourceCode.toUtf8(), targetBytes = targetCode.toUtf8();
+    const QByteArray textBytes = text.toUtf8();
     QByteArray body;
-    body.reserve(32 + 3 * (key.size() + text.size()) + 3 * (sourceCode.size() + targetCode.size()));
+    body.reserve(std::char_traits<char>::length("key=&source=&target=&q=") + percentEncodedSize(keyBytes)
+                 + sourceBytes.size() + targetBytes.size() + percentEncodedSize(textBytes));
     body += "key=";
-    appendPercentEncoded(body, key);
+    appendPercentEncoded(body, keyBytes);
     body += "&source=";
-    body += sourceCode.toUtf8();
+    body += sourceBytes;
     body += "&target=";
-    body += targetCode.toUtf8();
+    body += targetBytes;
     body += "&q=";
-    appendPercentEncoded(body, text);
+    appendPercentEncoded(body, textBytes);
     return body;
 }
 
@@ -228,7 +245,7 @@ void GoogleTranslateAPI::connectionDidFinishLoading()
         return;
     // The limits read the body as it arrived, so a reply past the limit never fills the memory.
     ReplyLimits* limits = ReplyLimits::of(reply);
-    m_responsebodydata = limits->body();
+    m_responsebodydata = limits->takeBody();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     const QNetworkReply::NetworkError error = reply->error();
@@ -264,11 +281,12 @@ void GoogleTranslateAPI::connectionDidFinishLoading()
         return;
     }
     if (status < 200 || status > 299) {
-        reportFailure(errorFromServiceReply(status));
+        reportFailure(errorFromServiceReply(status, serviceMessage(QJsonDocument::fromJson(m_responsebodydata))));
         return;
     }
 
-    const ReplyBody body = readReplyBody(m_responsebodydata);
+    // Handed over, not shared: the bytes are let go as soon as they are parsed, before the text is made.
+    const ReplyBody body = readReplyBody(std::exchange(m_responsebodydata, QByteArray()));
     switch (body.kind) {
     case ReplyBody::Kind::Unreadable: {
         GoogleTranslateAPIError failure;
@@ -279,7 +297,7 @@ void GoogleTranslateAPI::connectionDidFinishLoading()
         return;
     }
     case ReplyBody::Kind::ServiceError:
-        reportFailure(errorFromServiceReply(status));
+        reportFailure(errorFromServiceReply(status, body.serviceMessage));
         return;
     case ReplyBody::Kind::Translation:
         reportFinished(body.text);
@@ -287,33 +305,38 @@ void GoogleTranslateAPI::connectionDidFinishLoading()
     }
 }
 
-GoogleTranslateAPI::ReplyBody GoogleTranslateAPI::readReplyBody(const QByteArray& bytes)
+GoogleTranslateAPI::ReplyBody GoogleTranslateAPI::readReplyBody(QByteArray bytes)
 {
     // Checked, not decoded: the JSON reader decodes the one string wanted.
     const bool utf8 = QByteArrayView(bytes).isValidUtf8();
     QJsonParseError parseError;
-    const QJsonDocument document = utf8 ? QJsonDocument::fromJson(bytes, &parseError) : QJsonDocument();
+    QJsonDocument document = utf8 ? QJsonDocument::fromJson(bytes, &parseError) : QJsonDocument();
+    // A long reply is held three times over at its peak (bytes, parsed, text) unless each goes once it is used:
+    // memory that grows and shrinks by that much each time is handed back to the system and faulted in again.
+    bytes = QByteArray();
     if (!utf8 || parseError.error != QJsonParseError::NoError || document.isNull())
-        return {ReplyBody::Kind::Unreadable, std::nullopt};
+        return {ReplyBody::Kind::Unreadable, std::nullopt, {}};
     if (document.object().value(QLatin1String("error")).isObject())
-        return {ReplyBody::Kind::ServiceError, std::nullopt};
-    const std::optional<QString> translated = translatedText(document);
-    return {ReplyBody::Kind::Translation,
-            translated ? std::optional<QString>(HtmlToText::convert(*translated)) : std::nullopt};
+        return {ReplyBody::Kind::ServiceError, std::nullopt, serviceMessage(document)};
+    std::optional<QString> translated = translatedText(document);
+    document = QJsonDocument();
+    if (translated)
+        translated = HtmlToText::convert(std::move(*translated));
+    return {ReplyBody::Kind::Translation, std::move(translated), {}};
 }
 
-GoogleTranslateAPIError GoogleTranslateAPI::errorFromServiceReply(int status) const
+QString GoogleTranslateAPI::serviceMessage(const QJsonDocument& reply)
+{
+    // The service's error object: {"error": {"code": 400, "message": "API key not valid. …", …}}
+    return reply.object().value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString().trimmed();
+}
+
+GoogleTranslateAPIError GoogleTranslateAPI::errorFromServiceReply(int status, const QString& message) const
 {
     GoogleTranslateAPIError failure;
     failure.kind = GoogleTranslateAPIError::Kind::Service;
     failure.httpStatus = status;
-    // The service's error object: {"error": {"code": 400, "message": "API key not valid. …", …}}
-    const QJsonValue message = QJsonDocument::fromJson(m_responsebodydata)
-                                   .object()
-                                   .value(QLatin1String("error"))
-                                   .toObject()
-                                   .value(QLatin1String("message"));
-    QString description = message.toString().trimmed();
+    QString description = message;
     if (!m_apiKey.isEmpty())
         description.replace(m_apiKey, QStringLiteral("…"), Qt::CaseInsensitive); // the key is never shown
     failure.localizedDescription =

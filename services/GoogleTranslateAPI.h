@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QJsonDocument>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -91,8 +92,9 @@ public:
         enum class Kind { Translation, ServiceError, Unreadable };
         Kind kind = Kind::Unreadable;
         std::optional<QString> text;
+        QString serviceMessage; // the error object's message, trimmed; empty when it has none
     };
-    static ReplyBody readReplyBody(const QByteArray& bytes);
+    static ReplyBody readReplyBody(QByteArray bytes);
 
     // Tests: TLS settings for the requests (for example a test certificate authority); nullopt for the default.
     static void setSslConfigurationForTesting(const std::optional<QSslConfiguration>& configuration);
@@ -103,7 +105,8 @@ private:
     void reportFinished(const std::optional<QString>& text);
     void reportFailure(const GoogleTranslateAPIError& error);
     void finish();
-    GoogleTranslateAPIError errorFromServiceReply(int status) const;
+    GoogleTranslateAPIError errorFromServiceReply(int status, const QString& message) const;
+    static QString serviceMessage(const QJsonDocument& reply);
 
     QString m_apiKey;
     DelegateHolder<GoogleTranslateAPIDelegate> m_delegate;

@@ -220,12 +220,14 @@ QString decodeCharacterReferences(const QString& text)
     return result;
 }
 
-QString convert(const QString& html)
+QString convert(QString html)
 {
-    const QChar* const in = html.constData();
     const qsizetype n = html.size();
-    QString result(n, Qt::Uninitialized);
-    QChar* const begin = result.data();
+    if (n == 0)
+        return html;
+    // Rewritten where it stands (the output never outruns the input), so a long reply takes no second buffer.
+    QChar* const begin = html.data();
+    const QChar* const in = begin;
     QChar* out = begin;
     qsizetype i = 0;
     while (i < n) {
@@ -260,8 +262,8 @@ QString convert(const QString& html)
         }
     }
     // One buffer for both passes: the references are decoded where the first pass left the text.
-    result.truncate(decodeInPlace(begin, out - begin));
-    return result;
+    html.truncate(decodeInPlace(begin, out - begin));
+    return html;
 }
 
 }

@@ -35,6 +35,16 @@ TEST(HtmlToTextTest, ConvertsTheServicesHtmlToPlainText)
         EXPECT_EQ(HtmlToText::convert(QStringView(c.html).toString()), QStringView(c.text).toString()) << c.what;
 }
 
+// The conversion rewrites its text where it stands: a text the caller still holds must stay as it was.
+TEST(HtmlToTextTest, LeavesTheCallersTextAsItWas)
+{
+    const QString html = QStringLiteral("<p>one</p>two &amp;  <b>three</b>");
+    const QString copy = html;
+    EXPECT_EQ(HtmlToText::convert(copy), QStringLiteral("one two & three"));
+    EXPECT_EQ(copy, QStringLiteral("<p>one</p>two &amp;  <b>three</b>"));
+    EXPECT_EQ(html, copy);
+}
+
 TEST(HtmlToTextTest, DecodesCharacterReferencesWithinTheirLimits)
 {
     const Case cases[] = {
