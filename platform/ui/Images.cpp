@@ -36,8 +36,14 @@ QIcon icon(const QString& name)
         return made;
     }();
     auto found = icons->constFind(file);
-    if (found == icons->constEnd())
-        found = icons->insert(file, QIcon(file));
+    if (found == icons->constEnd()) {
+        QIcon made(file);
+        // A light image on a coloured bar greys out to nearly the same light: its own disabled drawing shows it.
+        const QString disabled = path(name + QStringLiteral("Disabled"));
+        if (!disabled.isEmpty())
+            made.addFile(disabled, {}, QIcon::Disabled);
+        found = icons->insert(file, made);
+    }
     return *found;
 }
 

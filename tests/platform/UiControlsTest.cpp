@@ -275,4 +275,24 @@ TEST_F(UiControlsTest, APngImageIsScaledAndAnSvgIsPreferredOverIt)
     EXPECT_FALSE(hasVisiblePixels(broken));
 }
 
+// A light image on a coloured bar would grey out to nearly the same light: an image of its own shows it disabled.
+TEST_F(UiControlsTest, AnImagesDisabledDrawingComesFromItsDisabledSibling)
+{
+    const auto square = [](const char* colour) {
+        return QByteArray(
+                   R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><rect width="4" height="4" fill=")")
+               + colour + R"("/></svg>)";
+    };
+    useBundle(makeBundle({{QStringLiteral("images/XXMic.svg"), square("#ffffff")},
+                          {QStringLiteral("images/XXMicDisabled.svg"), square("#0000ff")},
+                          {QStringLiteral("images/XXPlain.svg"), square("#ffffff")}},
+                         false));
+    const QIcon mic = Images::icon(QStringLiteral("XXMic"));
+    EXPECT_EQ(QColor(mic.pixmap(QSize(8, 8), QIcon::Normal).toImage().pixel(4, 4)), QColor(Qt::white));
+    EXPECT_EQ(QColor(mic.pixmap(QSize(8, 8), QIcon::Disabled).toImage().pixel(4, 4)), QColor(Qt::blue));
+    // Without a sibling the platform's own greying stands.
+    const QIcon plain = Images::icon(QStringLiteral("XXPlain"));
+    EXPECT_NE(QColor(plain.pixmap(QSize(8, 8), QIcon::Disabled).toImage().pixel(4, 4)), QColor(Qt::blue));
+}
+
 } // namespace
