@@ -5,6 +5,7 @@
 //     edition on an empty history.
 // Each child prints the monotonic clock at its first frame; the time counts from just before it is started.
 // Run under a display (tools/bench uses Xvfb) or with QT_QPA_PLATFORM=offscreen.
+#include "HistoryFixture.h"
 #include "platform/ObjectStore.h"
 #include "platform/PropertyList.h"
 #include "support/TestEnvironment.h"
@@ -168,27 +169,13 @@ QString homeWithHistory(int pairs)
     if (QDir(home).exists())
         return home;
     QDir().mkpath(home);
-    const QByteArray previous = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toLocal8Bit());
-    const QString path = ObjectStore::defaultPath();
-    qputenv("XDG_DATA_HOME", previous);
     if (pairs == 0)
         return home;
-    QDir().mkpath(QFileInfo(path).path());
-    ObjectStore store(path);
-    QString error;
-    store.open(&error);
-    std::vector<NodeRecord> records(static_cast<size_t>(pairs));
-    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
-    for (int i = 0; i < pairs; ++i) {
-        NodeRecord& r = records[static_cast<size_t>(i)];
-        r.text1 = QStringLiteral("Where is the station number %1, please?").arg(i);
-        r.text2 = QStringLiteral("¿Dónde está la estación número %1, por favor?").arg(i);
-        r.codeL1 = QStringLiteral("en_US");
-        r.codeL2 = QStringLiteral("es_ES");
-        r.creationDate = r.updateDate = start.addMSecs(i);
-    }
-    store.save(records, {}, &error);
+    const QByteArray previous = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", (home + QStringLiteral("/data")).toLocal8Bit());
+    QDir().mkpath(QFileInfo(ObjectStore::defaultPath()).path());
+    writeSampleHistory(pairs);
+    qputenv("XDG_DATA_HOME", previous);
     return home;
 }
 
