@@ -10,6 +10,7 @@
 #include "platform/ui/SettingsSchema.h"
 
 #include <QGuiApplication>
+#include <QTimer>
 #include <QWindow>
 
 KLAppDelegate::KLAppDelegate(QObject* parent) : QObject(parent) {}
@@ -17,8 +18,11 @@ KLAppDelegate::KLAppDelegate(QObject* parent) : QObject(parent) {}
 bool KLAppDelegate::didFinishLaunching()
 {
     configurator = KLConfigurator::sharedInstance();
-    // Older versions kept the settings screen's passwords in the settings file, readable as plain text.
-    SecretStore::moveOutOfSettingsFile(SettingsSchema::bundled().keysOf(SettingsEntry::Kind::SecureText), this);
+    // Older versions kept the settings screen's passwords in the settings file, readable as plain text. Moved once
+    // the event loop runs, after the window is shown: the schema and the secret store are no part of starting up.
+    QTimer::singleShot(0, this, [this] {
+        SecretStore::moveOutOfSettingsFile(SettingsSchema::bundled().keysOf(SettingsEntry::Kind::SecureText), this);
+    });
 
     RatingPrompt& rating = RatingPrompt::shared();
     rating.setAppStoreID(configurator->valueForKey(QStringLiteral("AppID")));
