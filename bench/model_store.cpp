@@ -1,10 +1,12 @@
 // The history store, like for like against the plain sqlite3 C interface:
 // - opening a history of 100,000 pairs and listing it as bubbles, next to one plain SELECT of the same rows in
 //   the same order made into the same bubbles (the same QStrings and sides; both sides open the file afresh every
-//   time), once in one walk and once as the conversation table lists it: the count, then each row by position;
+//   time), once in one walk and once as the conversation table lists it: the count, then each row by position.
+//   The two sides run in alternating rounds;
 // - one translation answer handled by the node manager (edition DM) with an empty history and with 100,000 pairs:
 //   it should cost the same whatever the history holds.
 #include "HistoryFixture.h"
+#include "Interleaved.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
@@ -89,41 +91,31 @@ void makeStore(int pairs)
     return bubbles;
 }
 
-void BM_PlainSqlite_OpenAndList(benchmark::State& state)
+// One walk along the history into bubbles.
+[[gnu::noinline]] QList<KLMessage> openAndList()
+{
+    KLNodeManager::resetForTesting();
+    return KLNodeManager::sharedInstance()->messages(); // opens the store and takes the first pair first
+}
+
+void BM_Listing_OneWalkVsPlainSelect(benchmark::State& state)
 {
     makeStore(kPairs);
     const QByteArray path = ObjectStore::defaultPath().toUtf8();
-    for (auto _ : state) {
-        const std::vector<Bubble> bubbles = plainOpenAndList(path);
-        benchmark::DoNotOptimize(bubbles.data());
-    }
-    state.counters["pairs"] = kPairs;
-}
-
-void BM_NodeManager_OpenAndList(benchmark::State& state)
-{
-    makeStore(kPairs);
-    for (auto _ : state) {
-        KLNodeManager::resetForTesting();
-        KLNodeManager* manager = KLNodeManager::sharedInstance(); // opens the store and takes the first pair
-        const QList<KLMessage> bubbles = manager->messages();
-        benchmark::DoNotOptimize(bubbles.size());
-        if (bubbles.size() != 2 * kPairs)
-            state.SkipWithError("wrong number of bubbles");
-    }
+    Interleaved::run(
+        state, [] { return openAndList().size() == 2 * kPairs; },
+        [&path] { return plainOpenAndList(path).size() == 2 * kPairs; });
     KLNodeManager::resetForTesting();
     state.counters["pairs"] = kPairs;
 }
 
-void BM_NodeManager_OpenCountAndRows(benchmark::State& state)
+void BM_Listing_CountAndRowsVsPlainSelect(benchmark::State& state)
 {
     makeStore(kPairs);
-    for (auto _ : state) {
-        const std::vector<Bubble> bubbles = openCountAndRows();
-        benchmark::DoNotOptimize(bubbles.data());
-        if (bubbles.size() != 2 * kPairs)
-            state.SkipWithError("wrong number of bubbles");
-    }
+    const QByteArray path = ObjectStore::defaultPath().toUtf8();
+    Interleaved::run(
+        state, [] { return openCountAndRows().size() == 2 * kPairs; },
+        [&path] { return plainOpenAndList(path).size() == 2 * kPairs; });
     KLNodeManager::resetForTesting();
     state.counters["pairs"] = kPairs;
 }
@@ -144,9 +136,8 @@ void BM_NodeManager_Answer(benchmark::State& state)
     state.counters["pairs"] = static_cast<double>(state.range(0));
 }
 
-BENCHMARK(BM_PlainSqlite_OpenAndList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NodeManager_OpenAndList)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NodeManager_OpenCountAndRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Listing_OneWalkVsPlainSelect)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Listing_CountAndRowsVsPlainSelect)->UseManualTime()->Iterations(25)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NodeManager_Answer)->Arg(0)->Arg(kPairs)->Unit(benchmark::kMicrosecond);
 }
 

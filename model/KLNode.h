@@ -35,6 +35,8 @@ public:
     void setCreationDate(const QDateTime& date);
     QDateTime updateDate() const { return m_record.updateDate; }
     void setUpdateDate(const QDateTime& date);
+    // Only a pair with a translation (text2 neither absent nor empty) is listed in the history.
+    bool hasTranslation() const { return m_record.text2 && !m_record.text2->isEmpty(); }
     bool isFavorite() const { return m_record.isFavorite; }
     void setIsFavorite(bool favorite);
 

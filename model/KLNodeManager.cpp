@@ -304,7 +304,7 @@ void KLNodeManager::observeValueForKeyPath(const QString& keyPath, const QVarian
 
 int KLNodeManager::messageCount() { return 2 * nodeCount(); }
 
-KLMessage KLNodeManager::bubble(const NodeRecord& pair, bool source, bool sourceIsLanguage1)
+KLMessage KLNodeManager::bubble(const ListedPair& pair, bool source, bool sourceIsLanguage1)
 {
     using Author = KLMessage::AuthorType;
     if (source)
@@ -315,7 +315,7 @@ KLMessage KLNodeManager::bubble(const NodeRecord& pair, bool source, bool source
 std::optional<KLMessage> KLNodeManager::messageAt(int row)
 {
     QString error;
-    const NodeRecord* pair = m_context->translatedRecordRef(m_historyOldestFirst, row / 2, &error);
+    const ListedPair* pair = m_context->translatedPairRef(m_historyOldestFirst, row / 2, &error);
     if (!pair) {
         logFetchError(error);
         return std::nullopt;
@@ -337,7 +337,7 @@ QList<KLMessage> KLNodeManager::messages()
     QString error;
     const bool read = m_context->forEachTranslated(
         m_historyOldestFirst,
-        [&](const NodeRecord& pair) {
+        [&](const ListedPair& pair) {
             if (first || pair.codeL1 != lastCode) {
                 first = false;
                 lastCode = pair.codeL1;

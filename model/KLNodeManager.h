@@ -13,7 +13,7 @@ class KLLanguage;
 class KLLinguist;
 class KLNode;
 class NodeContext;
-struct NodeRecord;
+struct ListedPair;
 
 // Keeps the conversation: the current translation pair, the edition's rules for when pairs are written to the
 // history store, and the history itself as pairs and as chat bubbles. One per process.
@@ -74,7 +74,7 @@ private:
     static void logFetchError(const QString& error);
     KLNode* firstNode();
     // One of the two bubbles of a listed pair: its source text or its translation.
-    static KLMessage bubble(const NodeRecord& pair, bool source, bool sourceIsLanguage1);
+    static KLMessage bubble(const ListedPair& pair, bool source, bool sourceIsLanguage1);
     bool hasListedDuplicate();
     void replaceNode(KLNode* node);
 

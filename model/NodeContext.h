@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QSet>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -18,6 +19,8 @@ class KLNode;
 //
 // The history (pairs with a translation, by update date) is read as it is asked for: the first pair alone, a
 // count and rows by position, or the pairs holding given texts. Unsaved pairs and changes count as if saved.
+// Counting reads neither the rows nor their order, and a row asked for is read with the rows around it; so
+// listing a long history costs what the rows in view cost.
 class NodeContext : public QObject {
     Q_OBJECT
 public:
@@ -32,15 +35,14 @@ public:
 
     // The first listed pair; nullptr when the history is empty. nullopt when the store cannot be read.
     std::optional<KLNode*> firstTranslated(bool ascending, QString* error);
-    // How many pairs are listed. Reads their order (ids and dates), not their texts.
+    // How many pairs are listed.
     std::optional<qsizetype> translatedCount(bool ascending, QString* error);
-    // The values of the listed pair at `row` (0 ≤ row < count), read with the rows around it; no object is made.
-    std::optional<NodeRecord> translatedRecordAt(bool ascending, qsizetype row, QString* error);
-    // The same without a copy: valid until the context is next asked for a row or changed. Null on failure.
-    const NodeRecord* translatedRecordRef(bool ascending, qsizetype row, QString* error);
-    // Every listed pair's values in order, from one walk along the store; no object is made. False when the store
-    // cannot be read.
-    bool forEachTranslated(bool ascending, const std::function<void(const NodeRecord&)>& visit, QString* error);
+    // What a list shows of the listed pair at `row` (0 ≤ row < count), read with the rows around it; no object is
+    // made. Valid until the context is next asked for a row or changed. Null on failure.
+    const ListedPair* translatedPairRef(bool ascending, qsizetype row, QString* error);
+    // The same of every listed pair in order, from one walk along the store; no object is made. False when the
+    // store cannot be read.
+    bool forEachTranslated(bool ascending, const std::function<void(const ListedPair&)>& visit, QString* error);
     // The listed pair at `row` as the context's object.
     KLNode* translatedNodeAt(bool ascending, qsizetype row, QString* error);
     // Every listed pair as an object, in order.
@@ -60,33 +62,81 @@ signals:
 
 private:
     friend class KLNode;
-    // One listed pair: its place in the order, and its object once one exists.
-    struct Entry {
+    // A pair's place in the order: its update date (ms, INT64_MIN for none) and row id. An unsaved pair (id 0)
+    // sorts as if its id were above every saved one, which is what it gets when saved; unsaved pairs among
+    // themselves by insertion. So a save never moves a pair.
+    struct Key {
         qint64 updateMs;
-        qint64 id;   // 0 while unsaved
-        quint64 seq; // unsaved pairs: the order of insertion
-        KLNode* node;
+        qint64 id;
+        quint64 seq;
     };
+    // An unsaved pair's id, as far as the order goes.
+    static constexpr qint64 kUnsavedId = std::numeric_limits<qint64>::max();
+    static bool before(const Key& a, const Key& b, bool ascending);
+    static Key keyOf(const KLNode* node);
+    static Key keyOf(const ListedPair& pair) { return {pair.updateMs, pair.id, 0}; }
+    static ListedPair pairOf(const KLNode* node);
+
+    // A listed pair whose values are in memory (unsaved, or changed since it was read): `rank` is how many of the
+    // store's listed rows come before it.
+    struct MemoryEntry {
+        Key key;
+        KLNode* node;
+        qsizetype rank;
+    };
+    // Rows read from the store's listed rows, from position `first` of them on.
+    struct Run {
+        qsizetype first = 0;
+        std::vector<ListedPair> rows;
+        qsizetype end() const { return first + static_cast<qsizetype>(rows.size()); }
+    };
+    // The listed order once counted: the store's listed rows (positions 0 … stored-1, read in runs as asked for),
+    // less those whose pairs are listed from memory (`hidden`, by position), merged with `memory`.
+    struct Listing {
+        bool ascending = false;
+        qsizetype stored = 0;
+        bool undated = false; // some stored rows have no date: runs are read by position only
+        std::vector<qsizetype> hidden;
+        std::vector<MemoryEntry> memory;
+        std::vector<Run> runs; // the latest read last
+    };
+    // A row of the listing: a pair in memory, or a position among the store's rows.
+    struct Place {
+        KLNode* node = nullptr;
+        qsizetype stored = -1;
+    };
+    // How a saved pair stood in the file before its first unsaved change.
+    struct StoredKey {
+        Key key;
+        bool listed;
+    };
+
     void nodeWillChange(KLNode* node, const QString& key);
     void nodeDidChange(KLNode* node, const QString& key, bool valueChanged);
-    // Where the pair stands in the loaded listing; none when it is not listed or nothing is loaded.
-    std::optional<qsizetype> listedRow(KLNode* node);
-    void reportMove(std::optional<qsizetype> before, std::optional<qsizetype> after);
+    // Unsaved, or changed since it was read: listed from its values in memory.
+    bool inMemory(KLNode* node) const;
     KLNode* registeredNode(const NodeRecord& record);
-    Entry entryFor(KLNode* node) const;
-    bool before(const Entry& a, const Entry& b) const;
     bool loadListing(bool ascending, QString* error);
-    // Where the entry stands or would stand in the listing (which must be loaded).
-    std::vector<Entry>::iterator listingPosition(const Entry& entry);
-    void addToListing(KLNode* node);
-    void removeFromListing(KLNode* node);
-    // Rows read for display: a run of the listing from `first`; a slot whose id is not its entry's is not read.
-    struct Window {
-        qsizetype first = 0;
-        std::vector<NodeRecord> rows;
-    };
-    const NodeRecord* windowRecord(qsizetype row, const Entry& entry) const;
-    bool loadRowsAround(qsizetype row, QString* error);
+    void dropListing();
+    qsizetype listedCount() const;
+    qsizetype hiddenBefore(qsizetype stored) const;
+    qsizetype rowOfStored(qsizetype stored) const;
+    qsizetype rowOfMemory(size_t index) const;
+    std::optional<Place> placeOf(qsizetype row) const;
+    // Where the pair stands in the listing; none when it is not listed, nothing is counted or the store failed.
+    std::optional<qsizetype> listedRow(KLNode* node);
+    // How many of the store's listed rows come before `key`.
+    std::optional<qsizetype> storedRank(const Key& key, QString* error);
+    // The store's row at this position is listed from memory instead.
+    void hideAt(qsizetype stored);
+    bool placeInMemory(KLNode* node, QString* error);
+    void removeFromMemory(KLNode* node);
+    void reportMove(std::optional<qsizetype> before, std::optional<qsizetype> after);
+    const ListedPair* runRow(qsizetype stored) const;
+    const ListedPair* storedPair(qsizetype stored, QString* error);
+    bool readRunAround(qsizetype stored, QString* error);
+    // After a save: the pairs in memory now stand among the store's rows, where they stood in the listing.
+    void settleListing();
     // After a failed read or save: when the store set a damaged file aside, forgets what came from it. False.
     bool storeFailed();
     bool writeChanges(QString* error);
@@ -95,16 +145,12 @@ private:
     QHash<qint64, KLNode*> m_registered;
     std::vector<KLNode*> m_inserted;
     QSet<KLNode*> m_changed;
+    QHash<const KLNode*, StoredKey> m_storedKeys; // of the pairs in m_changed
     quint64 m_nextSeq = 1;
     int m_setAsideSeen = 0;
 
-    // The listed order, once a count or a row was asked for; kept up to date as pairs change.
-    std::optional<std::vector<Entry>> m_listing;
-    bool m_listingAscending = false;
-    // The changing pair's row before the change, between its will- and did-change.
-    std::optional<qsizetype> m_rowBeforeChange;
-    // Values of listed rows read for display but not made into objects: the latest run read and the one before,
-    // so that scrolling back and forth over their border reads nothing again.
-    Window m_window;
-    Window m_previousWindow;
+    std::optional<Listing> m_listing;
+    // Between a pair's will- and did-change: where it stood.
+    std::optional<StoredKey> m_keyBeforeChange;
+    ListedPair m_pairInMemory; // what translatedPairRef answers for a pair in memory
 };

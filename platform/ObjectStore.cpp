@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -18,6 +17,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <unistd.h>
+#include <utility>
 
 const char* const ObjectStore::kModelName = "KLNodeManagementModel";
 const char* const ObjectStore::kEntityName = "KLNode";
@@ -30,6 +30,9 @@ const char* const kColumns[] = {"id", "text1", "text2", "codeL1", "codeL2", "cre
 
 const char* const kSelect = "SELECT id, text1, text2, codeL1, codeL2, creationDate, updateDate, isFavorite FROM KLNode";
 const char* const kTranslated = " WHERE text2 IS NOT NULL AND text2 <> ''";
+// What a list shows of a pair and what orders it.
+const char* const kListedSelect = "SELECT id, text1, text2, codeL1, updateDate FROM KLNode";
+const char* const kUntranslated = "(text2 IS NULL OR text2 = '')";
 const char* const kText2Index = "CREATE INDEX IF NOT EXISTS KLNode_text2 ON KLNode (text2)";
 // Only the listed pairs, by date: their order is read from this index alone. Its condition is the listing's own.
 const char* const kTranslatedIndex = "CREATE INDEX IF NOT EXISTS KLNode_translated ON KLNode (updateDate) "
@@ -461,16 +464,26 @@ std::optional<std::vector<NodeRecord>> ObjectStore::fetch(const QString& sql, co
     return records;
 }
 
-bool ObjectStore::forEachTranslated(bool ascending, const std::function<void(const NodeRecord&)>& visit, QString* error)
+void ObjectStore::readListed(sqlite3_stmt* statement, ListedPair& pair, std::vector<Code>& codes)
 {
-    NodeRecord record;
+    pair.id = sqlite3_column_int64(statement, 0);
+    pair.text1 = textColumn(statement, 1);
+    pair.text2 = textColumn(statement, 2);
+    pair.codeL1 = codeColumn(statement, 3, codes);
+    pair.updateMs = sqlite3_column_type(statement, 4) == SQLITE_NULL ? std::numeric_limits<qint64>::min()
+                                                                     : sqlite3_column_int64(statement, 4);
+}
+
+bool ObjectStore::forEachTranslated(bool ascending, const std::function<void(const ListedPair&)>& visit, QString* error)
+{
+    ListedPair pair;
     std::vector<Code> codes;
     return readRows(
-        QLatin1String(kSelect) + QLatin1String(kTranslated) + orderBy(ascending), {},
+        QLatin1String(kListedSelect) + QLatin1String(kTranslated) + orderBy(ascending), {},
         [&](sqlite3_stmt* statement) {
-            readRecord(statement, record, codes);
+            readListed(statement, pair, codes);
             ++m_rowsRead;
-            visit(record);
+            visit(pair);
         },
         error);
 }
@@ -483,42 +496,125 @@ std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslated(bool ascendi
     return fetch(sql, {}, error);
 }
 
-std::optional<std::vector<ObjectStore::OrderKey>> ObjectStore::fetchTranslatedOrder(bool ascending, QString* error)
+std::optional<qsizetype> ObjectStore::countRows(const QString& where, const QVariantList& values, bool untranslatedOnly,
+                                                QString* error, qsizetype limit)
 {
-    // The index of the translated pairs does not hold text2, so asking it for them reads every row to test its text.
-    // The few untranslated rows are found through the text2 index instead, and the whole order is read from the
-    // update-date index alone, leaving them out.
-    QSet<qint64> untranslated;
+    QString rows = QStringLiteral("SELECT 1 FROM KLNode");
+    if (untranslatedOnly)
+        rows += QStringLiteral(" WHERE ") + QLatin1String(kUntranslated)
+                + (where.isEmpty() ? QString() : QStringLiteral(" AND (") + where + QLatin1Char(')'));
+    else if (!where.isEmpty())
+        rows += QStringLiteral(" WHERE ") + where;
+    if (limit > 0)
+        rows += QStringLiteral(" LIMIT %1").arg(limit);
+    qsizetype count = 0;
     if (!readRows(
-            QStringLiteral("SELECT id FROM KLNode WHERE text2 IS NULL OR text2 = ''"), {},
-            [&untranslated](sqlite3_stmt* statement) { untranslated.insert(sqlite3_column_int64(statement, 0)); },
-            error))
+            QStringLiteral("SELECT count(*) FROM (") + rows + QLatin1Char(')'), values,
+            [&count](sqlite3_stmt* statement) { count = sqlite3_column_int64(statement, 0); }, error))
         return std::nullopt;
-    std::vector<OrderKey> keys;
-    const bool read = readRows(
-        QStringLiteral("SELECT id, updateDate FROM KLNode") + orderBy(ascending), {},
-        [&](sqlite3_stmt* statement) {
-            const qint64 id = sqlite3_column_int64(statement, 0);
-            if (!untranslated.isEmpty() && untranslated.contains(id))
-                return;
-            keys.push_back({id, sqlite3_column_type(statement, 1) == SQLITE_NULL ? std::numeric_limits<qint64>::min()
-                                                                                 : sqlite3_column_int64(statement, 1)});
-        },
-        error);
-    if (!read)
-        return std::nullopt;
-    return keys;
+    return count;
 }
 
-std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslatedFrom(bool ascending, qint64 updateMs, qint64 id,
-                                                                        int limit, QString* error)
+// Every row is counted along the update-date index (or the table's own count) and the few without a translation,
+// found through the text2 index, are taken off: the listed rows themselves are never read.
+std::optional<qsizetype> ObjectStore::countTranslated(QString* error)
 {
-    // A row-value range on the update-date index (whose entries end with the row id): a walk, not a scan.
-    const QString from = ascending ? QStringLiteral(" AND (updateDate, id) >= (?, ?)")
-                                   : QStringLiteral(" AND (updateDate, id) <= (?, ?)");
-    return fetch(QLatin1String(kSelect) + QLatin1String(kTranslated) + from + orderBy(ascending)
-                     + QStringLiteral(" LIMIT %1").arg(limit),
-                 {updateMs, id}, error, limit);
+    const std::optional<qsizetype> all = countRows({}, {}, false, error);
+    const std::optional<qsizetype> untranslated = all ? countRows({}, {}, true, error) : std::nullopt;
+    if (!untranslated)
+        return std::nullopt;
+    return *all - *untranslated;
+}
+
+std::optional<qsizetype> ObjectStore::countUndatedTranslated(QString* error)
+{
+    const QString undated = QStringLiteral("updateDate IS NULL");
+    const std::optional<qsizetype> all = countRows(undated, {}, false, error);
+    const std::optional<qsizetype> untranslated = all ? countRows(undated, {}, true, error) : std::nullopt;
+    if (!untranslated)
+        return std::nullopt;
+    return *all - *untranslated;
+}
+
+std::optional<qsizetype> ObjectStore::countTranslatedBefore(bool ascending, qint64 updateMs, qint64 id,
+                                                            qsizetype listed, QString* error)
+{
+    // Places compare as (updateDate, id) with no date lowest; a listing in descending order has the higher ones
+    // before. Each side is counted over all rows, less the untranslated ones on that side.
+    const bool undated = updateMs == std::numeric_limits<qint64>::min();
+    // Each side is one or two ranges of the update-date index, each walked alone (an OR of them is slower).
+    const auto side = [&](bool higher, qsizetype limit) -> std::optional<qsizetype> {
+        std::vector<std::pair<QString, QVariantList>> parts;
+        if (undated) {
+            parts.push_back({higher ? QStringLiteral("updateDate IS NULL AND id > ?")
+                                    : QStringLiteral("updateDate IS NULL AND id < ?"),
+                             {id}});
+            if (higher)
+                parts.push_back({QStringLiteral("updateDate IS NOT NULL"), {}});
+        } else {
+            parts.push_back(
+                {higher ? QStringLiteral("(updateDate, id) > (?, ?)") : QStringLiteral("(updateDate, id) < (?, ?)"),
+                 {updateMs, id}});
+            if (!higher)
+                parts.push_back({QStringLiteral("updateDate IS NULL"), {}});
+        }
+        qsizetype count = 0;
+        for (const auto& [where, values] : parts) {
+            const std::optional<qsizetype> all = countRows(where, values, false, error, limit);
+            if (!all)
+                return std::nullopt;
+            if (limit > 0 && *all >= limit)
+                return all; // more than the probe looks for
+            const std::optional<qsizetype> untranslated = countRows(where, values, true, error);
+            if (!untranslated)
+                return std::nullopt;
+            count += *all - *untranslated;
+        }
+        return count;
+    };
+    // The far side is counted only when the near one (tried first: new pairs are the newest) holds many rows.
+    constexpr qsizetype kProbe = 4096;
+    const bool beforeIsHigher = !ascending;
+    const std::optional<qsizetype> after = side(!beforeIsHigher, kProbe);
+    if (!after)
+        return std::nullopt;
+    if (*after < kProbe) {
+        // The listed row at exactly this place, if any, is neither before nor after it.
+        qsizetype at = 0;
+        const QString same = QStringLiteral("SELECT count(*) FROM KLNode") + QLatin1String(kTranslated)
+                             + (undated ? QStringLiteral(" AND id = ? AND updateDate IS NULL")
+                                        : QStringLiteral(" AND id = ? AND updateDate = ?"));
+        if (!readRows(
+                same, undated ? QVariantList{id} : QVariantList{id, updateMs},
+                [&at](sqlite3_stmt* statement) { at = sqlite3_column_int64(statement, 0); }, error))
+            return std::nullopt;
+        return std::max<qsizetype>(0, listed - *after - at);
+    }
+    return side(beforeIsHigher, 0);
+}
+
+std::optional<std::vector<ListedPair>> ObjectStore::fetchListed(bool ascending, std::optional<OrderKey> after,
+                                                                qsizetype offset, int limit, QString* error)
+{
+    QString sql = QLatin1String(kListedSelect) + QLatin1String(kTranslated);
+    QVariantList values;
+    if (after) {
+        // A row-value range on the index of the listed pairs (whose entries end with the row id): a walk, not a scan.
+        sql += ascending ? QStringLiteral(" AND (updateDate, id) > (?, ?)")
+                         : QStringLiteral(" AND (updateDate, id) < (?, ?)");
+        values = {after->updateMs, after->id};
+    }
+    sql += orderBy(ascending) + QStringLiteral(" LIMIT %1").arg(limit);
+    if (offset > 0)
+        sql += QStringLiteral(" OFFSET %1").arg(offset);
+    std::vector<ListedPair> pairs;
+    pairs.reserve(static_cast<size_t>(std::max(limit, 0)));
+    std::vector<Code> codes;
+    if (!readRows(
+            sql, values, [&](sqlite3_stmt* statement) { readListed(statement, pairs.emplace_back(), codes); }, error))
+        return std::nullopt;
+    m_rowsRead += pairs.size();
+    return pairs;
 }
 
 std::optional<std::vector<NodeRecord>> ObjectStore::fetchByIds(const std::vector<qint64>& ids, QString* error)

@@ -24,6 +24,16 @@ struct NodeRecord {
     bool isFavorite = false;
 };
 
+// What a list shows of a stored pair, with its place in the order: the texts and the first language's code, and
+// the update date (ms since the epoch; NULL as INT64_MIN) and row id that order it.
+struct ListedPair {
+    qint64 id = 0;
+    qint64 updateMs = 0;
+    std::optional<QString> text1;
+    std::optional<QString> text2;
+    std::optional<QString> codeL1;
+};
+
 // The history store of the model "KLNodeManagementModel": one SQLite file (CoreDataStack.sqlite) through Qt Sql,
 // prepared statements only, the schema version in PRAGMA user_version, readable by its owner alone. A file shown
 // not to be this model's store (not SQLite, damaged, another program's database) is moved aside, never deleted,
@@ -67,20 +77,28 @@ public:
     // How often a file found damaged after the open was set aside: rows read before belong to the old file.
     int setAsideWhileOpen() const { return m_setAsideWhileOpen; }
 
-    // Pairs with a translation (text2 neither NULL nor empty), by update date; equal dates by row order.
+    // Pairs with a translation (text2 neither NULL nor empty) are listed by update date, equal dates by row id
+    // (ascending: no date first; descending: no date last).
     // A limit of 0 or less reads them all.
     std::optional<std::vector<NodeRecord>> fetchTranslated(bool ascending, QString* error, int limit = 0);
-    // The same rows in one walk, each handed to `visit` as it is read. False when the walk could not finish.
-    bool forEachTranslated(bool ascending, const std::function<void(const NodeRecord&)>& visit, QString* error);
-    // The order of the same rows without their texts: the row id and the update date (ms, NULL as INT64_MIN).
+    // The same rows as a list shows them, in one walk, each handed to `visit` as it is read. False when the walk
+    // could not finish.
+    bool forEachTranslated(bool ascending, const std::function<void(const ListedPair&)>& visit, QString* error);
+    // How many pairs are listed, and how many of them have no update date. Neither reads the rows.
+    std::optional<qsizetype> countTranslated(QString* error);
+    std::optional<qsizetype> countUndatedTranslated(QString* error);
+    // How many listed pairs come before the place of (updateMs, id) in the order; `listed`: countTranslated().
+    // Counted along the update-date index from the nearer end, without reading the rows.
+    std::optional<qsizetype> countTranslatedBefore(bool ascending, qint64 updateMs, qint64 id, qsizetype listed,
+                                                   QString* error);
+    // Up to `limit` listed pairs in the order, skipping the first `offset` of them; or, with `after`, those that
+    // come after that dated place (rows without a date are then left out).
     struct OrderKey {
         qint64 id;
         qint64 updateMs;
     };
-    std::optional<std::vector<OrderKey>> fetchTranslatedOrder(bool ascending, QString* error);
-    // Up to `limit` translated rows in their order, from the one with this update date (not NULL) and id on.
-    std::optional<std::vector<NodeRecord>> fetchTranslatedFrom(bool ascending, qint64 updateMs, qint64 id, int limit,
-                                                               QString* error);
+    std::optional<std::vector<ListedPair>> fetchListed(bool ascending, std::optional<OrderKey> after, qsizetype offset,
+                                                       int limit, QString* error);
     // The rows with these ids, in no particular order; ids without a row are left out.
     std::optional<std::vector<NodeRecord>> fetchByIds(const std::vector<qint64>& ids, QString* error);
     // Translated rows holding exactly these two texts (found through the text2 index).
@@ -121,6 +139,11 @@ private:
     static std::optional<QString> codeColumn(sqlite3_stmt* statement, int column, std::vector<Code>& seen);
     // `codes`: as for codeColumn.
     static void readRecord(sqlite3_stmt* statement, NodeRecord& record, std::vector<Code>& codes);
+    // A row of kListedSelect.
+    static void readListed(sqlite3_stmt* statement, ListedPair& pair, std::vector<Code>& codes);
+    // Rows matching `where` (all of them, or those without a translation); at most `limit` counted when it is set.
+    std::optional<qsizetype> countRows(const QString& where, const QVariantList& values, bool untranslatedOnly,
+                                       QString* error, qsizetype limit = 0);
     std::optional<std::vector<qint64>> writeRows(const std::vector<NodeRecord>& inserted,
                                                  const std::vector<NodeRecord>& updated, QString* error, int& damage);
 

@@ -16,9 +16,11 @@
 #include <QThread>
 #include <csignal>
 #include <functional>
+#include <limits>
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace {
@@ -486,6 +488,151 @@ TEST_F(KLNodeManagerTest, ALongHistoryIsReadByRowsAndFollowsUnsavedChanges)
     EXPECT_EQ(again->node()->text1(), oldText);
     EXPECT_EQ(texts({again->nodeAt(0), again->nodeAt(1), again->nodeAt(2)}),
               (QStringList{oldText + "/par " + oldText.mid(5), "new/nuevo", "pair 699/par 699"}));
+}
+
+// A history longer than a few reads, in both orders and with rows lacking a date: pairs far from the rows read
+// (found by their texts) change, leave, move to either end, and one unsaved pair ties with a stored date. Row by
+// row, the listing then agrees with one walk along the file, with an order worked out here from the values, and
+// with a copy kept up to date from the rows reported as inserted, removed and changed; so it does after the save
+// and in a fresh run.
+TEST_F(KLNodeManagerTest, ALongHistoryFollowsChangesFarFromTheRowsReadInEitherOrder)
+{
+    struct Case {
+        const char* edition; // QX lists the newest first, GZ the oldest
+        bool someUndated;
+    };
+    for (const Case& c : {Case{"QX", false}, Case{"GZ", false}, Case{"QX", true}, Case{"GZ", true}}) {
+        SCOPED_TRACE(std::string(c.edition) + (c.someUndated ? " with undated rows" : ""));
+        KLNodeManager::resetForTesting();
+        QFile::remove(ObjectStore::defaultPath());
+        useEdition(QLatin1String(c.edition));
+        const bool ascending = QLatin1String(c.edition) == QLatin1String("GZ");
+        constexpr int kPairs = 3000;
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
+        // What is listed, as (date, id, text1); rows get ids 1, 2, … in the order written.
+        struct Listed {
+            qint64 date;
+            qint64 id;
+            QString text1;
+        };
+        std::vector<Listed> expected;
+        {
+            ObjectStore store(ObjectStore::defaultPath());
+            QString error;
+            ASSERT_TRUE(store.open(&error)) << qPrintable(error);
+            std::vector<NodeRecord> records(kPairs);
+            for (int i = 0; i < kPairs; ++i) {
+                NodeRecord& r = records[static_cast<size_t>(i)];
+                r.text1 = QStringLiteral("pair %1").arg(i);
+                r.text2 = i % 97 == 5 ? QString("") : QStringLiteral("par %1").arg(i);
+                r.codeL1 = QStringLiteral("en_US");
+                r.codeL2 = QStringLiteral("es_ES");
+                if (!(c.someUndated && i % 500 == 3))
+                    r.creationDate = r.updateDate = start.addMSecs(i / 2); // pairs of equal dates
+                if (!r.text2->isEmpty())
+                    expected.push_back(
+                        {r.updateDate.isValid() ? r.updateDate.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min(),
+                         i + 1, *r.text1});
+            }
+            ASSERT_TRUE(store.save(records, {}, &error).has_value()) << qPrintable(error);
+        }
+        KLNodeManager* manager = relaunch();
+        NodeContext* context = manager->managedObjectContext();
+        const auto pairRows = [&] {
+            QStringList out;
+            for (int row = 0; row < manager->messageCount(); row += 2)
+                out << manager->messageAt(row)
+                           .value_or(KLMessage(QStringLiteral("<unread>"), 0))
+                           .message()
+                           .value_or(QStringLiteral("<absent>"));
+            return out;
+        };
+        const auto oneWalk = [&] {
+            QStringList out;
+            const QList<KLMessage> bubbles = manager->messages();
+            for (int i = 0; i < bubbles.size(); i += 2)
+                out << bubbles[i].message().value_or(QStringLiteral("<absent>"));
+            return out;
+        };
+        const auto inOrder = [&] {
+            std::vector<Listed> sorted = expected;
+            std::stable_sort(sorted.begin(), sorted.end(), [ascending](const Listed& a, const Listed& b) {
+                return ascending ? std::tie(a.date, a.id) < std::tie(b.date, b.id)
+                                 : std::tie(a.date, a.id) > std::tie(b.date, b.id);
+            });
+            QStringList out;
+            for (const Listed& l : sorted)
+                out << l.text1;
+            return out;
+        };
+        const auto stored = [&](int i) {
+            QString error;
+            const std::optional<QList<KLNode*>> found = context->fetchTranslatedWithTexts(
+                QStringLiteral("pair %1").arg(i), QStringLiteral("par %1").arg(i), &error);
+            return found && found->size() == 1 ? found->front() : nullptr;
+        };
+        const auto setDate = [&](int i, qint64 date) {
+            for (Listed& l : expected)
+                if (l.text1 == QStringLiteral("pair %1").arg(i))
+                    l.date = date;
+        };
+
+        // Only the rows at both ends are read; a copy follows what the listing reports.
+        ASSERT_EQ(manager->nodeCount(), static_cast<int>(expected.size()));
+        QStringList copy = inOrder();
+        const auto textAt = [&](qsizetype row) {
+            const std::optional<KLMessage> m = manager->messageAt(static_cast<int>(2 * row));
+            return m ? m->message().value_or(QStringLiteral("<absent>")) : QStringLiteral("<unread>");
+        };
+        QObject guard;
+        QObject::connect(context, &NodeContext::listedInserted, &guard,
+                         [&](qsizetype row) { copy.insert(row, textAt(row)); });
+        QObject::connect(context, &NodeContext::listedRemoved, &guard, [&](qsizetype row) { copy.removeAt(row); });
+        QObject::connect(context, &NodeContext::listedChanged, &guard, [&](qsizetype row) { copy[row] = textAt(row); });
+        QObject::connect(context, &NodeContext::listingReset, &guard, [] { ADD_FAILURE() << "listing reset"; });
+        EXPECT_EQ(textAt(0), copy.first());
+        EXPECT_EQ(textAt(copy.size() - 1), copy.last());
+
+        KLNode* newest = stored(1501);
+        KLNode* gone = stored(1203);
+        KLNode* oldest = stored(2101);
+        KLNode* renamed = stored(1700);
+        ASSERT_TRUE(newest && gone && oldest && renamed);
+        const qint64 now = QDateTime::currentDateTimeUtc().addSecs(60).toMSecsSinceEpoch();
+        newest->setUpdateDate(QDateTime::fromMSecsSinceEpoch(now, Qt::UTC));
+        setDate(1501, now);
+        gone->setText2(QString(""));
+        expected.erase(std::find_if(expected.begin(), expected.end(),
+                                    [](const Listed& l) { return l.text1 == QLatin1String("pair 1203"); }));
+        oldest->setUpdateDate(start.addDays(-1));
+        setDate(2101, start.addDays(-1).toMSecsSinceEpoch());
+        renamed->setText1(QStringLiteral("renamed"));
+        for (Listed& l : expected)
+            if (l.text1 == QLatin1String("pair 1700"))
+                l.text1 = QStringLiteral("renamed");
+        // Unsaved, with the date of pair 1800: it comes after the saved pairs of that date, as it will when saved.
+        KLNode* twin = context->insertNewNode();
+        twin->setText1(QStringLiteral("twin"));
+        twin->setCodeL1(QStringLiteral("en_US"));
+        twin->setUpdateDate(start.addMSecs(900));
+        twin->setText2(QStringLiteral("gemelo"));
+        expected.push_back({start.addMSecs(900).toMSecsSinceEpoch(), kPairs + 1, QStringLiteral("twin")});
+
+        const QStringList want = inOrder();
+        EXPECT_EQ(manager->nodeCount(), static_cast<int>(want.size()));
+        EXPECT_EQ(pairRows(), want);
+        EXPECT_EQ(oneWalk(), want);
+        EXPECT_EQ(copy, want);
+        EXPECT_EQ(texts(manager->nodes()).size(), want.size());
+
+        manager->saveNodes();
+        EXPECT_FALSE(context->hasChanges());
+        EXPECT_EQ(pairRows(), want);
+        EXPECT_EQ(copy, want);
+        QObject::disconnect(context, nullptr, &guard, nullptr);
+        manager = relaunch();
+        EXPECT_EQ(pairRows(), want);
+    }
 }
 
 TEST_F(KLNodeManagerTest, AStoreOfTheFirstSchemaIsUpgradedInPlace)

@@ -48,12 +48,16 @@ TEST_F(ObjectStoreReadTest, CodesAndTextsReadBackAsWritten)
     for (size_t i = 0; i < written.size(); ++i)
         EXPECT_TRUE(same((*all)[i], written[i])) << "row " << i;
 
-    std::vector<NodeRecord> walked;
+    std::vector<ListedPair> walked;
     ASSERT_TRUE(store.forEachTranslated(
-        true, [&](const NodeRecord& r) { walked.push_back(r); }, &error));
+        true, [&](const ListedPair& r) { walked.push_back(r); }, &error));
     ASSERT_EQ(walked.size(), written.size());
-    for (size_t i = 0; i < written.size(); ++i)
-        EXPECT_TRUE(same(walked[i], written[i])) << "row " << i;
+    for (size_t i = 0; i < written.size(); ++i) {
+        const NodeRecord& w = written[i];
+        EXPECT_TRUE(walked[i].text1 == w.text1 && walked[i].text2 == w.text2 && walked[i].codeL1 == w.codeL1
+                    && walked[i].updateMs == w.updateDate.toMSecsSinceEpoch())
+            << "row " << i;
+    }
 }
 
 }
