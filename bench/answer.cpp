@@ -1,11 +1,14 @@
 // One translation answer in the editions that keep a history, over an empty history and over 100,000 pairs:
 // - edition QX: a fresh pair, then the answer stored in it (the screen's calls). Its yardstick is the same row
-//   written with the plain sqlite3 C interface, one INSERT and COMMIT on the same file: a pair written once.
+//   written with the plain sqlite3 C interface, one INSERT and COMMIT on a copy of the same file: a pair written
+//   once. The two sides run in alternating rounds.
 // - edition GZ: the same, with the answer's languages, and the conversation table shown beside it: the new
-//   bubbles scrolled to and painted. It must not grow with the history; past the store's writes (two by the
-//   edition's save rule: the last pair's translation, then the new source) it must fit one frame (16 ms).
+//   bubbles scrolled to and painted. It must not grow with the history (the yardstick: the same on an empty
+//   history, rounds alternating); past the store's writes (two by the edition's save rule: the last pair's
+//   translation, then the new source) it must fit one frame (16 ms).
 // - edition GZ, the table shown for the first time over the history.
 #include "HistoryFixture.h"
+#include "Interleaved.h"
 #include "config/KLConfigurator.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
@@ -69,73 +72,112 @@ void useEdition(const char* edition)
     Bundle::resetForTesting(root, {QStringLiteral("en")});
 }
 
-void BM_PlainSqlite_InsertCommit(benchmark::State& state)
-{
-    makeStore(static_cast<int>(state.range(0)));
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(ObjectStore::defaultPath()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db,
-                       "INSERT INTO KLNode (text1, text2, codeL1, codeL2, creationDate, updateDate, isFavorite) "
-                       "VALUES (?, ?, ?, ?, ?, ?, 0)",
-                       -1, &insert, nullptr);
-    const QByteArray source = kSource.toUtf8();
-    int n = 0;
-    for (auto _ : state) {
-        const QByteArray target = translation(++n).toUtf8();
-        const sqlite3_int64 now = QDateTime::currentMSecsSinceEpoch();
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_bind_text(insert, 1, source.constData(), static_cast<int>(source.size()), SQLITE_STATIC);
-        sqlite3_bind_text(insert, 2, target.constData(), static_cast<int>(target.size()), SQLITE_STATIC);
-        sqlite3_bind_text(insert, 3, "en_US", -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 4, "es_ES", -1, SQLITE_STATIC);
-        sqlite3_bind_int64(insert, 5, now);
-        sqlite3_bind_int64(insert, 6, now);
-        if (sqlite3_step(insert) != SQLITE_DONE)
-            state.SkipWithError("the insert failed");
-        sqlite3_reset(insert);
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+// One row written the plain way: a prepared INSERT in its own transaction, on a file of its own.
+class PlainInsert {
+public:
+    explicit PlainInsert(const QString& path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_prepare_v2(m_db,
+                           "INSERT INTO KLNode (text1, text2, codeL1, codeL2, creationDate, updateDate, isFavorite) "
+                           "VALUES (?, ?, ?, ?, ?, ?, 0)",
+                           -1, &m_insert, nullptr);
     }
-    sqlite3_finalize(insert);
-    sqlite3_close(db);
-    state.counters["pairs"] = static_cast<double>(state.range(0));
-}
+    ~PlainInsert()
+    {
+        sqlite3_finalize(m_insert);
+        sqlite3_close(m_db);
+    }
+    PlainInsert(const PlainInsert&) = delete;
+    PlainInsert& operator=(const PlainInsert&) = delete;
 
-void BM_Answer_QX(benchmark::State& state)
+    bool write(const QString& target)
+    {
+        const QByteArray source = kSource.toUtf8();
+        const QByteArray translated = target.toUtf8();
+        const sqlite3_int64 now = QDateTime::currentMSecsSinceEpoch();
+        sqlite3_exec(m_db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_bind_text(m_insert, 1, source.constData(), static_cast<int>(source.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_insert, 2, translated.constData(), static_cast<int>(translated.size()), SQLITE_STATIC);
+        sqlite3_bind_text(m_insert, 3, "en_US", -1, SQLITE_STATIC);
+        sqlite3_bind_text(m_insert, 4, "es_ES", -1, SQLITE_STATIC);
+        sqlite3_bind_int64(m_insert, 5, now);
+        sqlite3_bind_int64(m_insert, 6, now);
+        const bool inserted = sqlite3_step(m_insert) == SQLITE_DONE;
+        sqlite3_reset(m_insert);
+        return sqlite3_exec(m_db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK && inserted;
+    }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_insert = nullptr;
+};
+
+void BM_AnswerQX_VsInsertCommit(benchmark::State& state)
 {
     useEdition("QX");
     makeStore(static_cast<int>(state.range(0)));
-    KLNodeManager* manager = KLNodeManager::sharedInstance();
-    int n = 0;
-    for (auto _ : state) {
-        manager->createNewNode();
-        manager->updateNodeWithText1(kSource, translation(++n));
-        benchmark::DoNotOptimize(manager->node()->updateDate());
+    const QString plainPath = ObjectStore::defaultPath() + QStringLiteral(".plain");
+    QFile::remove(plainPath);
+    QFile::copy(ObjectStore::defaultPath(), plainPath);
+    {
+        PlainInsert plain(plainPath);
+        KLNodeManager* manager = KLNodeManager::sharedInstance();
+        int n = 0;
+        Interleaved::run(
+            state,
+            [&] {
+                manager->createNewNode();
+                manager->updateNodeWithText1(kSource, translation(++n));
+                return true;
+            },
+            [&] { return plain.write(translation(n + 1)); });
     }
     KLNodeManager::resetForTesting();
+    QFile::remove(plainPath);
     state.counters["pairs"] = static_cast<double>(state.range(0));
 }
 
-void BM_Answer_GZ(benchmark::State& state)
+// Each round opens both histories afresh in turn (the history is one per process), shows the table, answers
+// twice untimed and times the third answer; the empty history is the yardstick.
+void BM_AnswerGZ_LongVsEmpty(benchmark::State& state)
 {
     useEdition("GZ");
-    makeStore(static_cast<int>(state.range(0)));
-    KLNodeManager* manager = KLNodeManager::sharedInstance();
+    const QByteArray home = TestEnvironment::homePath().toLocal8Bit();
+    const QByteArray data[] = {home + "/data-empty", home + "/data-long"};
+    qputenv("XDG_DATA_HOME", data[0]);
+    makeStore(0);
+    qputenv("XDG_DATA_HOME", data[1]);
+    makeStore(kLongHistory);
     KLLinguist* linguist = KLLinguist::sharedInstance();
     KLLanguage* en = linguist->languageForCode(QStringLiteral("en_US"));
     KLLanguage* es = linguist->languageForCode(QStringLiteral("es_ES"));
-    {
+    const auto answerOnce = [&](int side, int n) {
+        KLNodeManager::resetForTesting();
+        qputenv("XDG_DATA_HOME", data[side]);
         ShownTable shown;
-        int n = 0;
-        for (auto _ : state) {
+        KLNodeManager* manager = KLNodeManager::sharedInstance();
+        const auto answer = [&](int k) {
             manager->createNewNode();
-            manager->updateNodeWithText1(kSource, translation(++n), en, es);
+            manager->updateNodeWithText1(kSource, translation(k), en, es);
             shown.table->scrollTo(shown.model->index(shown.model->rowCount() - 1), QAbstractItemView::PositionAtTop);
             shown.table->viewport()->repaint();
-        }
+        };
+        answer(3 * n);
+        answer(3 * n + 1);
+        return Interleaved::measure([&] { answer(3 * n + 2); }).wallMs;
+    };
+    std::vector<double> longHistory, empty;
+    int n = 0;
+    for (auto _ : state) {
+        empty.push_back(answerOnce(0, ++n));
+        longHistory.push_back(answerOnce(1, n));
+        state.SetIterationTime(longHistory.back() / 1000.0);
     }
+    Interleaved::report(state, longHistory, empty);
     KLNodeManager::resetForTesting();
-    state.counters["pairs"] = static_cast<double>(state.range(0));
+    qputenv("XDG_DATA_HOME", home + "/data");
+    state.counters["pairs"] = kLongHistory;
 }
 
 // The table shown for the first time, as at start: the history opened, its bubbles counted, one screenful laid
@@ -154,9 +196,12 @@ void BM_ConversationTable_FirstShow(benchmark::State& state)
     state.counters["pairs"] = static_cast<double>(state.range(0));
 }
 
-BENCHMARK(BM_PlainSqlite_InsertCommit)->Arg(0)->Arg(kLongHistory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Answer_QX)->Arg(0)->Arg(kLongHistory)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Answer_GZ)->Arg(0)->Arg(kLongHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnswerQX_VsInsertCommit)
+    ->Arg(kLongHistory)
+    ->UseManualTime()
+    ->Iterations(400)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AnswerGZ_LongVsEmpty)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConversationTable_FirstShow)->Arg(0)->Arg(kLongHistory)->Unit(benchmark::kMillisecond);
 }
 

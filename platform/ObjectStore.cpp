@@ -33,6 +33,10 @@ const char* const kTranslated = " WHERE text2 IS NOT NULL AND text2 <> ''";
 // What a list shows of a pair and what orders it.
 const char* const kListedSelect = "SELECT id, text1, text2, codeL1, updateDate FROM KLNode";
 const char* const kUntranslated = "(text2 IS NULL OR text2 = '')";
+const char* const kInsertRow = "INSERT INTO KLNode (text1, text2, codeL1, codeL2, creationDate, updateDate, "
+                               "isFavorite) VALUES (?, ?, ?, ?, ?, ?, ?)";
+const char* const kUpdateRow = "UPDATE KLNode SET text1 = ?, text2 = ?, codeL1 = ?, codeL2 = ?, creationDate = ?, "
+                               "updateDate = ?, isFavorite = ? WHERE id = ?";
 const char* const kText2Index = "CREATE INDEX IF NOT EXISTS KLNode_text2 ON KLNode (text2)";
 // Only the listed pairs, by date: their order is read from this index alone. Its condition is the listing's own.
 const char* const kTranslatedIndex = "CREATE INDEX IF NOT EXISTS KLNode_translated ON KLNode (updateDate) "
@@ -181,6 +185,8 @@ bool ObjectStore::openConnection(QString* error)
 
 void ObjectStore::closeConnection()
 {
+    m_insertQuery.reset();
+    m_updateQuery.reset();
     if (!QSqlDatabase::contains(m_connection))
         return;
     {
@@ -673,39 +679,48 @@ std::optional<std::vector<qint64>> ObjectStore::writeRows(const std::vector<Node
         return std::nullopt;
     };
     auto bindValues = [](QSqlQuery& query, const NodeRecord& r) {
-        query.bindValue(QStringLiteral(":text1"), textValue(r.text1));
-        query.bindValue(QStringLiteral(":text2"), textValue(r.text2));
-        query.bindValue(QStringLiteral(":codeL1"), textValue(r.codeL1));
-        query.bindValue(QStringLiteral(":codeL2"), textValue(r.codeL2));
-        query.bindValue(QStringLiteral(":creationDate"), dateValue(r.creationDate));
-        query.bindValue(QStringLiteral(":updateDate"), dateValue(r.updateDate));
-        query.bindValue(QStringLiteral(":isFavorite"), r.isFavorite ? 1 : 0);
+        query.bindValue(0, textValue(r.text1));
+        query.bindValue(1, textValue(r.text2));
+        query.bindValue(2, textValue(r.codeL1));
+        query.bindValue(3, textValue(r.codeL2));
+        query.bindValue(4, dateValue(r.creationDate));
+        query.bindValue(5, dateValue(r.updateDate));
+        query.bindValue(6, r.isFavorite ? 1 : 0);
+    };
+    // Prepared at the first write of the connection and kept: a save costs its rows, not the statements' compiling.
+    QSqlError prepareError;
+    auto prepared = [&db, &prepareError](std::unique_ptr<QSqlQuery>& query, const char* sql) -> QSqlQuery* {
+        if (!query) {
+            auto fresh = std::make_unique<QSqlQuery>(db);
+            if (!fresh->prepare(QLatin1String(sql))) {
+                prepareError = fresh->lastError();
+                return nullptr;
+            }
+            query = std::move(fresh);
+        }
+        return query.get();
     };
     std::vector<qint64> ids;
     if (!inserted.empty()) {
-        QSqlQuery insert(db);
-        if (!insert.prepare(QStringLiteral(
-                "INSERT INTO KLNode (text1, text2, codeL1, codeL2, creationDate, updateDate, isFavorite) "
-                "VALUES (:text1, :text2, :codeL1, :codeL2, :creationDate, :updateDate, :isFavorite)")))
-            return fail(insert.lastError());
+        QSqlQuery* insert = prepared(m_insertQuery, kInsertRow);
+        if (!insert)
+            return fail(prepareError);
         for (const NodeRecord& r : inserted) {
-            bindValues(insert, r);
-            if (!insert.exec())
-                return fail(insert.lastError());
-            ids.push_back(insert.lastInsertId().toLongLong());
+            bindValues(*insert, r);
+            if (!insert->exec())
+                return fail(insert->lastError());
+            ids.push_back(insert->lastInsertId().toLongLong());
         }
     }
     if (!updated.empty()) {
-        QSqlQuery update(db);
-        if (!update.prepare(QStringLiteral(
-                "UPDATE KLNode SET text1 = :text1, text2 = :text2, codeL1 = :codeL1, codeL2 = :codeL2, "
-                "creationDate = :creationDate, updateDate = :updateDate, isFavorite = :isFavorite WHERE id = :id")))
-            return fail(update.lastError());
+        QSqlQuery* update = prepared(m_updateQuery, kUpdateRow);
+        if (!update)
+            return fail(prepareError);
         for (const NodeRecord& r : updated) {
-            bindValues(update, r);
-            update.bindValue(QStringLiteral(":id"), r.id);
-            if (!update.exec())
-                return fail(update.lastError());
+            bindValues(*update, r);
+            update->bindValue(7, r.id);
+            if (!update->exec())
+                return fail(update->lastError());
         }
     }
     if (!db.commit())

@@ -4,10 +4,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class QSqlError;
+class QSqlQuery;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -149,6 +151,9 @@ private:
 
     QString m_path;
     QString m_connection;
+    // The write statements, prepared once per connection.
+    std::unique_ptr<QSqlQuery> m_insertQuery;
+    std::unique_ptr<QSqlQuery> m_updateQuery;
     QMetaObject::Connection m_quitConnection;
     QString m_movedAside;
     int m_setAsideWhileOpen = 0;
