@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace {
@@ -74,17 +75,21 @@ QHash<QString, QString> GoogleTranslateAPI::parseLanguageMap(const QString& text
 }
 
 namespace {
-bool isUnreserved(unsigned char byte)
-{
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') || byte == '-'
-           || byte == '.' || byte == '_' || byte == '~';
-}
+// The bytes sent as they are: letters, digits and - . _ ~. A table: a long text is mostly letters and spaces,
+// mixed too finely for a chain of tests to guess well.
+constexpr std::array<bool, 256> kUnreserved = [] {
+    std::array<bool, 256> unreserved{};
+    for (int c = 0; c < 256; ++c)
+        unreserved[static_cast<size_t>(c)] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                                             || c == '-' || c == '.' || c == '_' || c == '~';
+    return unreserved;
+}();
 
 qsizetype percentEncodedSize(QByteArrayView utf8)
 {
     qsizetype size = utf8.size();
     for (const char c : utf8)
-        size += isUnreserved(static_cast<unsigned char>(c)) ? 0 : 2;
+        size += kUnreserved[static_cast<unsigned char>(c)] ? 0 : 2;
     return size;
 }
 
@@ -94,18 +99,20 @@ void appendPercentEncoded(QByteArray& out, QByteArrayView utf8)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const qsizetype start = out.size();
-    out.resize(start + percentEncodedSize(utf8));
+    const qsizetype end = start + percentEncodedSize(utf8);
+    // Each byte writes three places and moves on by one or three, without a branch; the two places past the end
+    // that the last byte may write are cut off after.
+    out.resize(end + 2);
     char* write = out.data() + start;
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);
-        if (isUnreserved(byte)) {
-            *write++ = c;
-        } else {
-            *write++ = '%';
-            *write++ = kHex[byte >> 4];
-            *write++ = kHex[byte & 0xF];
-        }
+        const bool kept = kUnreserved[byte];
+        write[0] = kept ? c : '%';
+        write[1] = kHex[byte >> 4];
+        write[2] = kHex[byte & 0xF];
+        write += kept ? 1 : 3;
     }
+    out.resize(end);
 }
 }
 
@@ -125,7 +132,8 @@ QByteArray GoogleTranslateAPI::requestBody(const QString& key, const QString& so
     const QByteArray textBytes = text.toUtf8();
     QByteArray body;
     body.reserve(std::char_traits<char>::length("key=&source=&target=&q=") + percentEncodedSize(keyBytes)
-                 + sourceBytes.size() + targetBytes.size() + percentEncodedSize(textBytes));
+                 + sourceBytes.size() + targetBytes.size() + percentEncodedSize(textBytes)
+                 + 2); // the encoder's two places of slack
     body += "key=";
     appendPercentEncoded(body, keyBytes);
     body += "&source=";
