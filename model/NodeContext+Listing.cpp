@@ -46,10 +46,8 @@ bool NodeContext::loadListing(bool ascending, QString* error)
         }
         hideAt(*rank);
     }
-    std::vector<KLNode*> inMemory(m_inserted);
-    inMemory.insert(inMemory.end(), m_changed.cbegin(), m_changed.cend());
-    for (KLNode* node : inMemory) {
-        if (node->hasTranslation() && !placeInMemory(node, error)) {
+    for (KLNode* node : listedInMemory(ascending)) {
+        if (!placeInMemory(node, error)) {
             dropListing();
             return storeFailed();
         }

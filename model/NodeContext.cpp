@@ -13,21 +13,6 @@ qint64 updateMs(const QDateTime& date) { return date.isValid() ? date.toMSecsSin
 
 bool isOrderKey(const QString& key) { return key == QLatin1String("text2") || key == QLatin1String("updateDate"); }
 
-// The pairs in memory that are listed, in order.
-std::vector<KLNode*> sortedInMemory(const std::vector<KLNode*>& inserted, const QSet<KLNode*>& changed,
-                                    const std::function<bool(const KLNode*, const KLNode*)>& order)
-{
-    std::vector<KLNode*> nodes;
-    for (KLNode* node : inserted)
-        if (node->hasTranslation())
-            nodes.push_back(node);
-    for (KLNode* node : changed)
-        if (node->hasTranslation())
-            nodes.push_back(node);
-    std::sort(nodes.begin(), nodes.end(), order);
-    return nodes;
-}
-
 bool noStore(QString* error)
 {
     *error = QStringLiteral("there is no history store");
@@ -125,6 +110,20 @@ void NodeContext::nodeDidChange(KLNode* node, const QString& key, bool valueChan
     emit changed();
 }
 
+std::vector<KLNode*> NodeContext::listedInMemory(bool ascending) const
+{
+    std::vector<KLNode*> nodes;
+    for (KLNode* node : m_inserted)
+        if (node->hasTranslation())
+            nodes.push_back(node);
+    for (KLNode* node : m_changed)
+        if (node->hasTranslation())
+            nodes.push_back(node);
+    std::sort(nodes.begin(), nodes.end(),
+              [ascending](const KLNode* a, const KLNode* b) { return before(keyOf(a), keyOf(b), ascending); });
+    return nodes;
+}
+
 bool NodeContext::inMemory(KLNode* node) const { return node->record().id == 0 || m_changed.contains(node); }
 
 KLNode* NodeContext::registeredNode(const NodeRecord& record)
@@ -216,8 +215,7 @@ bool NodeContext::forEachTranslated(bool ascending, const std::function<void(con
         return noStore(error);
     // Pairs with values in memory (unsaved, or changed since) are listed from there; the store's rows fill the
     // other places, in the same order.
-    const std::vector<KLNode*> inMemory = sortedInMemory(
-        m_inserted, m_changed, [ascending](auto* a, auto* b) { return before(keyOf(a), keyOf(b), ascending); });
+    const std::vector<KLNode*> inMemory = listedInMemory(ascending);
     auto next = inMemory.cbegin();
     const bool read = m_store->forEachTranslated(
         ascending,
@@ -276,8 +274,7 @@ std::optional<QList<KLNode*>> NodeContext::fetchTranslated(bool ascending, QStri
         storeFailed();
         return std::nullopt;
     }
-    const std::vector<KLNode*> inMemory = sortedInMemory(
-        m_inserted, m_changed, [ascending](auto* a, auto* b) { return before(keyOf(a), keyOf(b), ascending); });
+    const std::vector<KLNode*> inMemory = listedInMemory(ascending);
     auto next = inMemory.cbegin();
     QList<KLNode*> nodes;
     nodes.reserve(static_cast<qsizetype>(records->size() + inMemory.size()));

@@ -115,6 +115,8 @@ private:
     void nodeDidChange(KLNode* node, const QString& key, bool valueChanged);
     // Unsaved, or changed since it was read: listed from its values in memory.
     bool inMemory(KLNode* node) const;
+    // The pairs in memory that are listed, in the order.
+    std::vector<KLNode*> listedInMemory(bool ascending) const;
     KLNode* registeredNode(const NodeRecord& record);
     bool loadListing(bool ascending, QString* error);
     void dropListing();

@@ -502,51 +502,50 @@ std::optional<std::vector<NodeRecord>> ObjectStore::fetchTranslated(bool ascendi
     return fetch(sql, {}, error);
 }
 
-std::optional<qsizetype> ObjectStore::countRows(const QString& where, const QVariantList& values, bool untranslatedOnly,
-                                                QString* error, qsizetype limit)
-{
-    QString rows = QStringLiteral("SELECT 1 FROM KLNode");
-    if (untranslatedOnly)
-        rows += QStringLiteral(" WHERE ") + QLatin1String(kUntranslated)
-                + (where.isEmpty() ? QString() : QStringLiteral(" AND (") + where + QLatin1Char(')'));
-    else if (!where.isEmpty())
-        rows += QStringLiteral(" WHERE ") + where;
-    if (limit > 0)
-        rows += QStringLiteral(" LIMIT %1").arg(limit);
-    qsizetype count = 0;
-    if (!readRows(
-            QStringLiteral("SELECT count(*) FROM (") + rows + QLatin1Char(')'), values,
-            [&count](sqlite3_stmt* statement) { count = sqlite3_column_int64(statement, 0); }, error))
-        return std::nullopt;
-    return count;
-}
-
-// Every row is counted along the update-date index (or the table's own count) and the few without a translation,
+// Every matching row is counted along an index (or by the table's own count) and the few without a translation,
 // found through the text2 index, are taken off: the listed rows themselves are never read.
-std::optional<qsizetype> ObjectStore::countTranslated(QString* error)
+std::optional<qsizetype> ObjectStore::countTranslatedRows(const QString& where, const QVariantList& values,
+                                                          QString* error, qsizetype limit)
 {
-    const std::optional<qsizetype> all = countRows({}, {}, false, error);
-    const std::optional<qsizetype> untranslated = all ? countRows({}, {}, true, error) : std::nullopt;
+    const auto count = [&](bool untranslatedOnly, qsizetype most) -> std::optional<qsizetype> {
+        QStringList conditions;
+        if (untranslatedOnly)
+            conditions << QLatin1String(kUntranslated);
+        if (!where.isEmpty())
+            conditions << QLatin1Char('(') + where + QLatin1Char(')');
+        QString rows = QStringLiteral("SELECT 1 FROM KLNode");
+        if (!conditions.isEmpty())
+            rows += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        if (most > 0)
+            rows += QStringLiteral(" LIMIT %1").arg(most);
+        qsizetype n = 0;
+        if (!readRows(
+                QStringLiteral("SELECT count(*) FROM (") + rows + QLatin1Char(')'), values,
+                [&n](sqlite3_stmt* statement) { n = sqlite3_column_int64(statement, 0); }, error))
+            return std::nullopt;
+        return n;
+    };
+    const std::optional<qsizetype> all = count(false, limit);
+    if (!all || (limit > 0 && *all >= limit))
+        return all;
+    const std::optional<qsizetype> untranslated = count(true, 0);
     if (!untranslated)
         return std::nullopt;
     return *all - *untranslated;
 }
+
+std::optional<qsizetype> ObjectStore::countTranslated(QString* error) { return countTranslatedRows({}, {}, error); }
 
 std::optional<qsizetype> ObjectStore::countUndatedTranslated(QString* error)
 {
-    const QString undated = QStringLiteral("updateDate IS NULL");
-    const std::optional<qsizetype> all = countRows(undated, {}, false, error);
-    const std::optional<qsizetype> untranslated = all ? countRows(undated, {}, true, error) : std::nullopt;
-    if (!untranslated)
-        return std::nullopt;
-    return *all - *untranslated;
+    return countTranslatedRows(QStringLiteral("updateDate IS NULL"), {}, error);
 }
 
 std::optional<qsizetype> ObjectStore::countTranslatedBefore(bool ascending, qint64 updateMs, qint64 id,
                                                             qsizetype listed, QString* error)
 {
     // Places compare as (updateDate, id) with no date lowest; a listing in descending order has the higher ones
-    // before. Each side is counted over all rows, less the untranslated ones on that side.
+    // before.
     const bool undated = updateMs == std::numeric_limits<qint64>::min();
     // Each side is one or two ranges of the update-date index, each walked alone (an OR of them is slower).
     const auto side = [&](bool higher, qsizetype limit) -> std::optional<qsizetype> {
@@ -566,15 +565,10 @@ std::optional<qsizetype> ObjectStore::countTranslatedBefore(bool ascending, qint
         }
         qsizetype count = 0;
         for (const auto& [where, values] : parts) {
-            const std::optional<qsizetype> all = countRows(where, values, false, error, limit);
-            if (!all)
+            const std::optional<qsizetype> part = countTranslatedRows(where, values, error, limit);
+            if (!part)
                 return std::nullopt;
-            if (limit > 0 && *all >= limit)
-                return all; // more than the probe looks for
-            const std::optional<qsizetype> untranslated = countRows(where, values, true, error);
-            if (!untranslated)
-                return std::nullopt;
-            count += *all - *untranslated;
+            count += *part; // at the limit: more than the probe looks for
         }
         return count;
     };

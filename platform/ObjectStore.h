@@ -143,9 +143,10 @@ private:
     static void readRecord(sqlite3_stmt* statement, NodeRecord& record, std::vector<Code>& codes);
     // A row of kListedSelect.
     static void readListed(sqlite3_stmt* statement, ListedPair& pair, std::vector<Code>& codes);
-    // Rows matching `where` (all of them, or those without a translation); at most `limit` counted when it is set.
-    std::optional<qsizetype> countRows(const QString& where, const QVariantList& values, bool untranslatedOnly,
-                                       QString* error, qsizetype limit = 0);
+    // Translated rows matching `where`. With a limit, a count of all matching rows that reaches it is answered as it
+    // stands, before the untranslated ones are taken off.
+    std::optional<qsizetype> countTranslatedRows(const QString& where, const QVariantList& values, QString* error,
+                                                 qsizetype limit = 0);
     std::optional<std::vector<qint64>> writeRows(const std::vector<NodeRecord>& inserted,
                                                  const std::vector<NodeRecord>& updated, QString* error, int& damage);
 

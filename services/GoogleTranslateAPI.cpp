@@ -93,13 +93,14 @@ qsizetype percentEncodedSize(QByteArrayView utf8)
     return size;
 }
 
-// Appends the bytes with every byte but letters, digits and - . _ ~ written as %XX. Sized exactly: a long text's
-// body is large, and memory reserved beyond it is faulted in for nothing.
-void appendPercentEncoded(QByteArray& out, QByteArrayView utf8)
+// Appends the bytes with every byte but letters, digits and - . _ ~ written as %XX; `encodedSize` is their
+// percentEncodedSize. Sized exactly: a long text's body is large, and memory reserved beyond it is faulted in for
+// nothing.
+void appendPercentEncoded(QByteArray& out, QByteArrayView utf8, qsizetype encodedSize)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const qsizetype start = out.size();
-    const qsizetype end = start + percentEncodedSize(utf8);
+    const qsizetype end = start + encodedSize;
     // Each byte writes three places and moves on by one or three, without a branch; the two places past the end
     // that the last byte may write are cut off after.
     out.resize(end + 2);
@@ -118,8 +119,9 @@ void appendPercentEncoded(QByteArray& out, QByteArrayView utf8)
 
 QString GoogleTranslateAPI::percentEncodeString(const QString& string)
 {
+    const QByteArray utf8 = string.toUtf8();
     QByteArray encoded;
-    appendPercentEncoded(encoded, string.toUtf8());
+    appendPercentEncoded(encoded, utf8, percentEncodedSize(utf8));
     return QString::fromLatin1(encoded);
 }
 
@@ -130,18 +132,18 @@ QByteArray GoogleTranslateAPI::requestBody(const QString& key, const QString& so
     // much again.
     const QByteArray keyBytes = key.toUtf8(), sourceBytes = sourceCode.toUtf8(), targetBytes = targetCode.toUtf8();
     const QByteArray textBytes = text.toUtf8();
+    const qsizetype keySize = percentEncodedSize(keyBytes), textSize = percentEncodedSize(textBytes);
     QByteArray body;
-    body.reserve(std::char_traits<char>::length("key=&source=&target=&q=") + percentEncodedSize(keyBytes)
-                 + sourceBytes.size() + targetBytes.size() + percentEncodedSize(textBytes)
-                 + 2); // the encoder's two places of slack
+    body.reserve(std::char_traits<char>::length("key=&source=&target=&q=") + keySize + sourceBytes.size()
+                 + targetBytes.size() + textSize + 2); // the encoder's two places of slack
     body += "key=";
-    appendPercentEncoded(body, keyBytes);
+    appendPercentEncoded(body, keyBytes, keySize);
     body += "&source=";
     body += sourceBytes;
     body += "&target=";
     body += targetBytes;
     body += "&q=";
-    appendPercentEncoded(body, textBytes);
+    appendPercentEncoded(body, textBytes, textSize);
     return body;
 }
 

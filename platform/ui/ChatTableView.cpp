@@ -94,6 +94,15 @@ ChatTableView::Place ChatTableView::lastPlace() const
     return {};
 }
 
+int ChatTableView::reachFrom(Place place, int limit) const
+{
+    const int count = rows();
+    qint64 reach = -place.offset;
+    for (int row = place.row; row < count && reach <= limit; ++row)
+        reach += rowHeight(row);
+    return clampToInt(reach);
+}
+
 ChatTableView::Place ChatTableView::clamped(Place place) const
 {
     const int count = rows();
@@ -101,10 +110,10 @@ ChatTableView::Place ChatTableView::clamped(Place place) const
         return {};
     place.row = std::clamp(place.row, 0, count - 1);
     place.offset = std::clamp(place.offset, 0, rowHeight(place.row) - 1);
-    const Place last = lastPlace();
-    if (place.row > last.row || (place.row == last.row && place.offset > last.offset))
-        return last;
-    return place;
+    // A place is past the last one only when the rows below it leave the viewport short: the end of a long
+    // history is measured (and read) only when the view gets there.
+    const int viewportHeight = viewport()->height();
+    return reachFrom(place, viewportHeight) >= viewportHeight ? place : lastPlace();
 }
 
 // Walks the rows: dy > 0 shows rows further down.
@@ -150,14 +159,16 @@ void ChatTableView::syncScrollBar()
 {
     QScrollBar* bar = verticalScrollBar();
     const int viewportHeight = viewport()->height();
-    const Place last = lastPlace();
+    // The place is a clamped one: the rows below it fill the viewport exactly at the last place, and more
+    // than fill it before; when they do not fill it, every row fits and there is nothing to scroll.
+    const int reach = reachFrom(m_place, viewportHeight);
     int maximum = 0;
     int value = 0;
-    if (last != Place{}) {
+    if (m_place != Place{} || reach > viewportHeight) {
         const qint64 estimate = estimatedRowHeight();
         // At least room for the two ends and one place between them.
         maximum = std::max(2, clampToInt(rows() * estimate - viewportHeight));
-        if (m_place == last)
+        if (reach <= viewportHeight)
             value = maximum;
         else if (m_place != Place{})
             value = std::clamp(clampToInt(m_place.row * estimate + m_place.offset), 1, maximum - 1);

@@ -51,6 +51,9 @@ private:
     void forgetHeights(int first, int last);
     // The place that shows the last row at the bottom; the top when every row fits.
     Place lastPlace() const;
+    // How far the rows from this place reach down the viewport, counted only until they pass `limit` pixels: only
+    // the rows that would be shown are measured.
+    int reachFrom(Place place, int limit) const;
     Place clamped(Place place) const;
     Place movedBy(Place place, int dy) const;
     Place placeOfScrollValue(int value) const;

@@ -7,6 +7,7 @@
 #include "platform/ObjectStore.h"
 #include "platform/ui/ChatBubbleDelegate.h"
 #include "platform/ui/ChatTableView.h"
+#include "support/SampleHistory.h"
 #include "ui/ConversationTableModel.h"
 
 #include <QDir>
@@ -122,33 +123,14 @@ TEST_F(ConversationTableTest, RowHeightsFollowTheTextAndTheInset)
     EXPECT_GT(delegate()->rowHeight(longText, 420), portrait);
 }
 
-// A history of 100,000 pairs, written in one go: "source n" and "translation n", oldest first. The current
-// languages are en_US and es_ES; every third pair was spoken in Spanish.
-void writeLongHistory(int pairs)
-{
-    ObjectStore store(ObjectStore::defaultPath());
-    QString error;
-    ASSERT_TRUE(store.open(&error)) << qPrintable(error);
-    std::vector<NodeRecord> records(static_cast<size_t>(pairs));
-    const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
-    for (int i = 0; i < pairs; ++i) {
-        NodeRecord& r = records[static_cast<size_t>(i)];
-        r.text1 = QStringLiteral("source %1").arg(i);
-        r.text2 = QStringLiteral("translation %1").arg(i);
-        r.codeL1 = i % 3 ? QStringLiteral("en_US") : QStringLiteral("es_ES");
-        r.codeL2 = i % 3 ? QStringLiteral("es_ES") : QStringLiteral("en_US");
-        r.creationDate = r.updateDate = start.addMSecs(i);
-    }
-    ASSERT_TRUE(store.save(records, {}, &error).has_value()) << qPrintable(error);
-}
-
 class LongConversationTableTest : public ConversationTableTest {
 protected:
     static constexpr int kPairs = 100000;
     void SetUp() override
     {
         ConversationTableTest::SetUp();
-        writeLongHistory(kPairs);
+        // Oldest first, "source n" and "translation n"; the current languages are en_US and es_ES.
+        ASSERT_EQ(writeSampleHistory(kPairs, QStringLiteral("source %1"), QStringLiteral("translation %1")), QString());
         showTable();
     }
     quint64 rowsRead() const { return manager->managedObjectContext()->store()->rowsRead(); }

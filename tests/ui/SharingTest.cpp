@@ -305,23 +305,20 @@ TEST_F(SharingTest, WithoutAStorePageNothingInvitesARating)
         EXPECT_EQ(presentedScene(screen), page ? "Rating_Opinion" : "");
         screen->dismissViewControllerAnimated(false);
 
-        QObject rateSender;
-        Outlets::setTag(&rateSender, 1);
-        screen->blurredSegueToRatingViewController(&rateSender);
-        ASSERT_EQ(presentedScene(screen), "Rating_Rate");
-        auto* rateNow = screen->presentedViewController()->view()->findChild<QPushButton*>("btnRateNow");
-        ASSERT_NE(rateNow, nullptr);
-        EXPECT_EQ(rateNow->isEnabled(), page);
-        screen->dismissViewControllerAnimated(false);
-
-        QObject optionsSender;
-        Outlets::setTag(&optionsSender, 2);
-        screen->blurredSegueToActionsViewController(&optionsSender);
-        ASSERT_EQ(presentedScene(screen), "Options");
-        auto* rate = screen->presentedViewController()->view()->findChild<QPushButton*>("btnRate");
-        ASSERT_NE(rate, nullptr);
-        EXPECT_EQ(rate->isEnabled(), page);
-        screen->dismissViewControllerAnimated(false);
+        // The scene a segue opens for a sender of this tag: its rate button is enabled only with a store page.
+        const auto checkRateButton = [&](void (KLViewController::*segue)(QObject*), int tag, const char* scene,
+                                         const char* button) {
+            QObject sender;
+            Outlets::setTag(&sender, tag);
+            (screen->*segue)(&sender);
+            ASSERT_EQ(presentedScene(screen), scene);
+            auto* rate = screen->presentedViewController()->view()->findChild<QPushButton*>(button);
+            ASSERT_NE(rate, nullptr);
+            EXPECT_EQ(rate->isEnabled(), page);
+            screen->dismissViewControllerAnimated(false);
+        };
+        checkRateButton(&KLViewController::blurredSegueToRatingViewController, 1, "Rating_Rate", "btnRateNow");
+        checkRateButton(&KLViewController::blurredSegueToActionsViewController, 2, "Options", "btnRate");
         m_windows.clear();
         QApplication::processEvents();
     }
