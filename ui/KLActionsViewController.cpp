@@ -47,3 +47,23 @@ void KLActionsViewController::answer(int action)
             completion(action, textOption);
     });
 }
+
+bool KLActionsViewController::cancelByKey()
+{
+    closePresentedScene(this);
+    return true;
+}
+
+bool KLActionsViewController::performDefaultByKey()
+{
+    QAbstractButton* button = defaultAnswerButton(this, "action");
+    if (button)
+        button->click();
+    return button != nullptr;
+}
+
+QWidget* KLActionsViewController::preferredFocusWidget() const
+{
+    QAbstractButton* button = defaultAnswerButton(this, "action");
+    return button ? button : ViewController::preferredFocusWidget();
+}

@@ -19,6 +19,10 @@ public:
     void setEnableRateButton(bool enabled);
 
     void awakeFromNib() override;
+    // Escape closes the scene without an answer; Return presses the default answer, which has the focus first.
+    bool cancelByKey() override;
+    bool performDefaultByKey() override;
+    QWidget* preferredFocusWidget() const override;
     // The user's choice, as a button reports it.
     void answer(int action);
 

@@ -251,6 +251,18 @@ void KLLanguageTableViewController::moveCurrentRow(int step)
     m_tableView->scrollTo(index);
 }
 
+bool KLLanguageTableViewController::cancelByKey()
+{
+    searchBarCancelButtonClicked();
+    return true;
+}
+
+bool KLLanguageTableViewController::performDefaultByKey()
+{
+    chooseCurrentRow();
+    return true;
+}
+
 void KLLanguageTableViewController::chooseCurrentRow()
 {
     if (!m_tableView)

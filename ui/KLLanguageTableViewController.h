@@ -62,6 +62,9 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
+    // Escape leaves the picker without a choice, Return picks the current row, wherever the focus is.
+    bool cancelByKey() override;
+    bool performDefaultByKey() override;
 
     // ---- the table: sections, rows, the row's language and look
     int numberOfSections() const;

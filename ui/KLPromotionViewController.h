@@ -12,6 +12,10 @@ class KLPromotionViewController : public ViewController {
 public:
     static void registerClass();
     void awakeFromNib() override;
+    // Escape closes the scene without an answer; Return presses the default answer, which has the focus first.
+    bool cancelByKey() override;
+    bool performDefaultByKey() override;
+    QWidget* preferredFocusWidget() const override;
     void setConversationScreen(KLViewController* screen) { m_screen = screen; }
 
 private:

@@ -17,6 +17,10 @@ public:
     // Enables the buttons of answer 3 (write to the app's support address).
     void setEnableWriteButton(bool enabled);
     void awakeFromNib() override;
+    // Escape closes the scene without an answer; Return presses the default answer, which has the focus first.
+    bool cancelByKey() override;
+    bool performDefaultByKey() override;
+    QWidget* preferredFocusWidget() const override;
     void answer(int code);
 
 private:

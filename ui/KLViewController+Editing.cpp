@@ -6,7 +6,6 @@
 #include "platform/ui/Outlets.h"
 
 #include <QKeyEvent>
-#include <QShortcut>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -69,16 +68,6 @@ void KLViewController::connectTextInputAndTranslating()
         });
     }
     root->installEventFilter(this);
-
-    // The desktop's key for Cancel.
-    if (sceneTag() == EditingScene && m_btnCancel) {
-        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), root);
-        escape->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(escape, &QShortcut::activated, this, [this] {
-            if (m_btnCancel && m_btnCancel->isVisible() && m_btnCancel->isEnabled())
-                m_btnCancel->click();
-        });
-    }
 }
 
 bool KLViewController::eventFilter(QObject* watched, QEvent* event)

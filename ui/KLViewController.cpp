@@ -121,6 +121,15 @@ bool KLViewController::shouldAutorotateToInterfaceOrientation(InterfaceOrientati
     return orientation != InterfaceOrientation::PortraitUpsideDown;
 }
 
+bool KLViewController::cancelByKey()
+{
+    QAbstractButton* cancel = sceneTag() == EditingScene ? m_btnCancel.data() : m_btnCancelListening.data();
+    if (!cancel || !cancel->isVisible() || !cancel->isEnabled())
+        return false;
+    cancel->click();
+    return true;
+}
+
 KLConfigurator* KLViewController::configuratorInUse() const
 {
     return m_configurator ? m_configurator : KLConfigurator::sharedInstance();

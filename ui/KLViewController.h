@@ -74,6 +74,8 @@ public:
     void viewDidAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
     void prepareForSegue(StoryboardSegue& segue, QObject* sender) override;
+    // Escape: the editing scene's Cancel, or the main scene's Cancel of a running dictation.
+    bool cancelByKey() override;
     bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation) const;
     StatusBarStyle preferredStatusBarStyle() const;
     // The root view's tag, as the storyboard sets it.

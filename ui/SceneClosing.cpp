@@ -47,3 +47,22 @@ void enableAnswerButtons(ViewController* scene, const char* property, int code, 
             button->setEnabled(enabled);
     }
 }
+
+QAbstractButton* defaultAnswerButton(const ViewController* scene, const char* property)
+{
+    if (!scene || !scene->view())
+        return nullptr;
+    QAbstractButton* close = nullptr;
+    // In the order of the focus chain, which is the order the buttons are laid out in.
+    for (QWidget* w = scene->view()->nextInFocusChain(); w && w != scene->view(); w = w->nextInFocusChain()) {
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (!button || !scene->view()->isAncestorOf(button) || !button->isVisibleTo(scene->view())
+            || !button->isEnabled())
+            continue;
+        if (button->property(property).isValid())
+            return button;
+        if (!close && button->objectName() == QLatin1String("btnClose"))
+            close = button;
+    }
+    return close;
+}

@@ -72,6 +72,13 @@ QMessageBox* show(QWidget* parent, const QString& title, const QString& message,
 {
     auto* box = new AlertBox(parent);
     box->setObjectName(QStringLiteral("Alert"));
+    // Buttons that show which one the keyboard is on, and which one does not work.
+    box->setStyleSheet(QStringLiteral(
+        "QPushButton { border: 2px solid #c9d3de; border-radius: 6px; padding: 4px 14px; min-width: 56px;"
+        " background: #ffffff; color: #1d2733; }"
+        "QPushButton:hover { background: #f0f4f8; }"
+        "QPushButton:focus { border-color: #0895ff; }"
+        "QPushButton:disabled { color: #9aa5b1; }"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setIcon(QMessageBox::NoIcon);
     box->setWindowTitle(title);

@@ -4,12 +4,14 @@
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,7 +75,6 @@ void SettingsScreen::awakeFromNib()
     m_title->setFont(titleFont);
     auto* doneButton = new QPushButton(tr("Done"), bar);
     doneButton->setObjectName(QStringLiteral("btnSettingsDone"));
-    doneButton->setDefault(true);
     doneButton->hide();
     m_doneButton = doneButton;
     connect(doneButton, &QPushButton::clicked, this, &SettingsScreen::done);
@@ -84,6 +85,8 @@ void SettingsScreen::awakeFromNib()
     m_tableView = new QScrollArea(root);
     m_tableView->setObjectName(QStringLiteral("tableView"));
     m_tableView->setWidgetResizable(true);
+    // Tab goes from row to row, and the list scrolls to the row it reaches: the list itself takes no focus.
+    m_tableView->setFocusPolicy(Qt::NoFocus);
     m_tableView->setFrameShape(QFrame::NoFrame);
     // Rows wrap to the screen's width; only the length scrolls.
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -93,6 +96,15 @@ void SettingsScreen::awakeFromNib()
     // translucent popover without a compositor, nothing at all) shows through between the rows.
     m_tableView->viewport()->setAutoFillBackground(true);
     layout->addWidget(m_tableView, 1);
+
+    // The button rows and the sliders show the keyboard focus as a ring and their disabled state as faded; the
+    // other controls draw both themselves.
+    root->setStyleSheet(QStringLiteral(
+        "#settingsRows QPushButton { border: 2px solid transparent; border-radius: 8px; padding: 4px 10px; }"
+        "#settingsRows QPushButton:focus, #settingsRows QSlider:focus { border-color: #0895ff; }"
+        "#settingsRows QPushButton:disabled { color: #9aa5b1; }"
+        "#settingsRows QSlider { border: 2px solid transparent; border-radius: 6px; }"
+        "#settingsRows QSlider:disabled { background: rgba(127, 140, 153, 0.18); }"));
 }
 
 void SettingsScreen::viewDidLoad()
@@ -154,17 +166,53 @@ void SettingsScreen::setBackgroundView(QWidget* view)
 
 bool SettingsScreen::eventFilter(QObject* watched, QEvent* event)
 {
+    if (closeOpenList(watched, event))
+        return true;
     if (m_tableView && watched == m_tableView->viewport() && event->type() == QEvent::Resize && m_backgroundView)
         m_backgroundView->setGeometry(m_tableView->viewport()->rect());
     // A value control takes the wheel only once the user has clicked or tabbed into it; until then the wheel
-    // scrolls the list, as it does anywhere else on it.
-    if (event->type() == QEvent::Wheel && m_tableView && watched != m_tableView && watched != m_tableView->viewport()) {
+    // scrolls the list, as it does anywhere else on it. A choice's open list scrolls itself.
+    if (event->type() == QEvent::Wheel && m_tableView && watched != m_tableView && watched != m_tableView->viewport()
+        && !qobject_cast<QAbstractItemView*>(watched)) {
         if (auto* control = qobject_cast<QWidget*>(watched); control && !control->hasFocus()) {
             QCoreApplication::sendEvent(m_tableView->viewport(), event);
             return true;
         }
     }
     return ViewController::eventFilter(watched, event);
+}
+
+bool SettingsScreen::closeOpenList(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return false;
+    auto* list = qobject_cast<QAbstractItemView*>(watched);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (!list || !list->isVisible() || !key->matches(QKeySequence::Cancel))
+        return false;
+    // Left to itself, the list closes while the key is still being matched against shortcuts, and the key then
+    // goes on to whatever holds the focus beneath: the settings, which Escape ends. So the list claims the key
+    // first and closes on the key press itself.
+    key->accept();
+    if (event->type() == QEvent::KeyPress)
+        for (QWidget* w = list->parentWidget(); w; w = w->parentWidget())
+            if (auto* choice = qobject_cast<QComboBox*>(w)) {
+                choice->hidePopup();
+                break;
+            }
+    return true;
+}
+
+bool SettingsScreen::cancelByKey()
+{
+    done();
+    return true;
+}
+
+bool SettingsScreen::performDefaultByKey()
+{
+    done();
+    return true;
 }
 
 void SettingsScreen::guardWheel(QWidget* control)
@@ -286,6 +334,7 @@ QWidget* SettingsScreen::makeEditor(const SettingsEntry& entry)
                 UserDefaults::standard().setObject(key, values.at(i));
         });
         guardWheel(combo);
+        combo->view()->installEventFilter(this);
         return combo;
     }
     case SettingsEntry::Kind::Text: {
@@ -320,6 +369,7 @@ QWidget* SettingsScreen::makeEditor(const SettingsEntry& entry)
     case SettingsEntry::Kind::Button: {
         auto* button = new QPushButton(entry.title);
         button->setFlat(true);
+        button->setFocusPolicy(Qt::TabFocus);
         button->setCursor(Qt::PointingHandCursor);
         if (SettingsScreenDelegate* d = delegate())
             button->setEnabled(d->settingsButtonEnabled(this, key));

@@ -71,6 +71,9 @@ public:
     void reload();
     // Saves what is being edited (the secure fields included) and reports the end.
     void done();
+    // Escape and Return both end the settings as Done does: every value is kept as it changes.
+    bool cancelByKey() override;
+    bool performDefaultByKey() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -79,6 +82,8 @@ private:
     QWidget* makeEditor(const SettingsEntry& entry);
     QWidget* makeHeader(int section);
     void guardWheel(QWidget* control);
+    // Escape on a choice's open list closes that list only.
+    bool closeOpenList(QObject* watched, QEvent* event);
     void saveSecureEntries();
     static void showSecretStoreMissing(QLineEdit* field);
 

@@ -6,6 +6,51 @@
 #include "platform/ui/ScreenStack.h"
 #include "platform/ui/Storyboard.h"
 
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+// Escape and Return that reached a scene's root because no control took them.
+class SceneKeys : public QObject {
+public:
+    explicit SceneKeys(ViewController* scene) : QObject(scene), m_scene(scene) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        QWidget* root = m_scene->view();
+        if (event->type() != QEvent::KeyPress || watched != root)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        bool handled = false;
+        if (key->key() == Qt::Key_Escape) {
+            handled = m_scene->cancelByKey();
+        } else if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // A focused button is the default, as in a dialog; a check box is not pressed by Return.
+            QWidget* focus = root->window()->focusWidget();
+            auto* button = qobject_cast<QAbstractButton*>(focus);
+            const bool pressable = qobject_cast<QPushButton*>(focus) || qobject_cast<QToolButton*>(focus);
+            if (button && pressable && root->isAncestorOf(button) && button->isEnabled()) {
+                button->click();
+                handled = true;
+            } else {
+                handled = m_scene->performDefaultByKey();
+            }
+        }
+        // Accepted, so that the key goes no further up the window.
+        if (handled)
+            key->accept();
+        return handled;
+    }
+
+private:
+    ViewController* m_scene;
+};
+}
+
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
 
 ViewController::~ViewController() = default;
@@ -16,6 +61,12 @@ void ViewController::setView(QWidget* view)
         return;
     m_view = view;
     setParent(view);
+    view->installEventFilter(new SceneKeys(this));
+    // A click on a button leaves the keyboard focus where it was (on the text being typed, say); Tab still
+    // reaches every button.
+    for (QPushButton* button : view->findChildren<QPushButton*>())
+        if (button->focusPolicy() == Qt::StrongFocus)
+            button->setFocusPolicy(Qt::TabFocus);
     awakeFromNib();
 }
 
@@ -42,6 +93,8 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated)
         return;
     if (appearing)
         loadViewIfNeeded();
+    else if (holdsFocus())
+        m_focusWhenDisappearing = m_view->window()->focusWidget();
     m_transition = appearing ? 1 : -1;
     m_transitionAnimated = animated;
     if (appearing)
@@ -56,11 +109,35 @@ void ViewController::endAppearanceTransition()
     m_transition = 0;
     if (transition == 1) {
         m_visible = true;
+        const QPointer<QWidget> focusBefore = m_view ? m_view->window()->focusWidget() : nullptr;
         viewDidAppear(m_transitionAnimated);
+        // A scene that put the focus somewhere itself keeps it there.
+        const bool focusChosen = m_view && m_view->window()->focusWidget() != focusBefore && holdsFocus();
+        if (!focusChosen)
+            takeFocus();
     } else if (transition == -1) {
         m_visible = false;
         viewDidDisappear(m_transitionAnimated);
     }
+}
+
+bool ViewController::holdsFocus() const
+{
+    QWidget* focus = m_view ? m_view->window()->focusWidget() : nullptr;
+    return focus && (focus == m_view || m_view->isAncestorOf(focus));
+}
+
+void ViewController::takeFocus()
+{
+    if (!m_view || !m_view->isVisible())
+        return;
+    // The control that had the focus before another scene covered this one, while the user can still reach it.
+    QWidget* target = m_focusWhenDisappearing;
+    m_focusWhenDisappearing = nullptr;
+    if (!target || !target->isVisible() || !target->isEnabled() || !m_view->isAncestorOf(target))
+        target = preferredFocusWidget();
+    if (target)
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 ViewController* ViewController::performSegueWithIdentifier(const QString& identifier, QObject* sender)

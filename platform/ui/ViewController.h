@@ -45,12 +45,28 @@ public:
 
     bool isVisible() const { return m_visible; }
 
+    // The desktop's keys for the scene. They are asked only when the control that has the focus left the key
+    // alone (a text view keeps Return for its new line, an open list its Escape); each answers whether it did
+    // something. Return or Enter on a focused push or tool button presses that button and asks nothing.
+    // Escape: cancel or close the scene.
+    virtual bool cancelByKey() { return false; }
+    // Return or Enter: the scene's default action.
+    virtual bool performDefaultByKey() { return false; }
+    // The control that takes the focus when the scene appears and chooses none itself: the root by default, so
+    // that the scene's keys reach it before the user picks a control.
+    virtual QWidget* preferredFocusWidget() const { return m_view; }
+
     // Called by whatever shows the view: a pair of will/did calls per appearance or disappearance.
     void beginAppearanceTransition(bool appearing, bool animated);
     void endAppearanceTransition();
 
 private:
+    // Gives the appearing scene the focus: where it was when the scene last disappeared, else the preferred one.
+    void takeFocus();
+    bool holdsFocus() const;
+
     QPointer<QWidget> m_view;
+    QPointer<QWidget> m_focusWhenDisappearing;
     QPointer<Storyboard> m_storyboard;
     QPointer<ViewController> m_presenting;
     QPointer<ViewController> m_presented;

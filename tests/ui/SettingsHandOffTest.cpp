@@ -74,8 +74,9 @@ protected:
                 const QPointF at = target->mapFromGlobal(list->viewport()->mapToGlobal(middle));
                 QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120 * direction), Qt::NoButton,
                                   Qt::NoModifier, Qt::NoScrollPhase, false);
-                QApplication::sendEvent(target, &wheel);
-                if (wheel.isAccepted() || target == list)
+                // A widget that did not handle it (a disabled one, say) passes it on, accepted or not.
+                const bool handled = QApplication::sendEvent(target, &wheel);
+                if ((handled && wheel.isAccepted()) || target == list)
                     break;
             }
             QApplication::processEvents();
@@ -259,11 +260,12 @@ TEST_F(SettingsHandOffTest, EveryRowShowsWholeAtEachEndOfTheList)
     }
 }
 
-// With the shipped configuration (no store id, no web, Facebook or Twitter address) the rows that would open
-// those show disabled; with them set, every row is enabled.
+// With the shipped configuration (no store id, no web, Facebook or Twitter address, no support address) the rows
+// that would open those show disabled; with them set, every row is enabled.
 TEST_F(SettingsHandOffTest, RowsThatCannotOpenTheirLinkShowDisabled)
 {
-    const QStringList linkRows{"RateApp", "GiftApp", "GoToWebiste", "GoToFacebookPage", "FollowUsOnTwitter"};
+    const QStringList linkRows{"RateApp",          "GiftApp",           "GoToWebiste",
+                               "GoToFacebookPage", "FollowUsOnTwitter", "YourOpinion"};
     for (bool configured : {false, true}) {
         SCOPED_TRACE(configured ? "configured" : "shipped");
         QVariantMap config =
@@ -274,6 +276,7 @@ TEST_F(SettingsHandOffTest, RowsThatCannotOpenTheirLinkShowDisabled)
             config.insert(QStringLiteral("SupportWebsiteURL"), QStringLiteral("https://support.example/"));
             config.insert(QStringLiteral("FacebookPage"), QStringLiteral("https://facebook.example/dragoman"));
             config.insert(QStringLiteral("TwitterPage"), QStringLiteral("https://twitter.example/dragoman"));
+            config.insert(QStringLiteral("SupportEmail"), QStringLiteral("help@example.org"));
             UserDefaults::standard().setObject(QStringLiteral("StoreGiftHost"), QStringLiteral("127.0.0.1:6"));
         }
         useEdition(QStringLiteral("DM"), {{QStringLiteral("Dragoman.plist"), PropertyList::toXml(config)}});
