@@ -196,12 +196,7 @@ bool KLViewController::textChangedInEditingScene()
 void KLViewController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
-    m_internetReachable = std::make_unique<Reachability>(Reachability::defaultHost());
-    m_notificationConnections << connect(m_internetReachable.get(), &Reachability::reachabilityChanged, this,
-                                         &KLViewController::checkNetworkStatus);
-    m_internetReachable->startNotifier();
-    // The monitor's status is known from the start: a machine that starts offline reads offline at once.
-    checkNetworkStatus();
+    watchNetwork();
 
     if (sceneTag() == EditingScene) {
         const EditionTraits& edition = EditionTraits::current();

@@ -115,6 +115,8 @@ public:
     // The answer to the clear confirmation (0 Cancel, 1 OK).
     void alertView(QMessageBox* alert, int buttonIndex);
     void checkNetworkStatus();
+    // Starts a new network monitor for the host translation requests go to (at each appearance).
+    void watchNetwork();
     void playSoundEffect(const QString& name);
     void showAlert();
 
