@@ -128,20 +128,22 @@ QString GoogleTranslateAPI::percentEncodeString(const QString& string)
 QByteArray GoogleTranslateAPI::requestBody(const QString& key, const QString& sourceCode, const QString& targetCode,
                                            const QString& text)
 {
-    // Written once into one buffer of the exact size: the text may be long, and every copy of it would cost as
-    // much again.
+    // Every value is encoded, the codes too: a code is a line of a file, and an ampersand or an equals sign in it
+    // must not add fields of its own. Written once into one buffer of the exact size: the text may be long, and
+    // every copy of it would cost as much again.
     const QByteArray keyBytes = key.toUtf8(), sourceBytes = sourceCode.toUtf8(), targetBytes = targetCode.toUtf8();
     const QByteArray textBytes = text.toUtf8();
     const qsizetype keySize = percentEncodedSize(keyBytes), textSize = percentEncodedSize(textBytes);
+    const qsizetype sourceSize = percentEncodedSize(sourceBytes), targetSize = percentEncodedSize(targetBytes);
     QByteArray body;
-    body.reserve(std::char_traits<char>::length("key=&source=&target=&q=") + keySize + sourceBytes.size()
-                 + targetBytes.size() + textSize + 2); // the encoder's two places of slack
+    body.reserve(std::char_traits<char>::length("key=&source=&target=&q=") + keySize + sourceSize + targetSize
+                 + textSize + 2); // the encoder's two places of slack
     body += "key=";
     appendPercentEncoded(body, keyBytes, keySize);
     body += "&source=";
-    body += sourceBytes;
+    appendPercentEncoded(body, sourceBytes, sourceSize);
     body += "&target=";
-    body += targetBytes;
+    appendPercentEncoded(body, targetBytes, targetSize);
     body += "&q=";
     appendPercentEncoded(body, textBytes, textSize);
     return body;

@@ -78,7 +78,7 @@ public:
 
     // UTF-8 bytes; letters, digits and - . _ ~ stay, every other byte becomes %XX (upper-case hex).
     static QString percentEncodeString(const QString& string);
-    // "key=…&source=…&target=…&q=…" as sent; the two codes go in as the map gives them.
+    // "key=…&source=…&target=…&q=…" as sent, every value percent-encoded.
     static QByteArray requestBody(const QString& key, const QString& sourceCode, const QString& targetCode,
                                   const QString& text);
     // Where requests go, from the settings; empty when a setting names an address that is refused.

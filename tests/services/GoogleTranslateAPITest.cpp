@@ -55,10 +55,36 @@ TEST_F(GoogleTranslateAPITest, PercentEncodesEveryByteButTheUnreservedOnes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(GoogleTranslateAPI::percentEncodeString(QStringView(c.text).toString()), QLatin1String(c.encoded));
-    // The key is encoded too; the codes go in as they are.
+    // The key and the codes are encoded too.
     EXPECT_EQ(GoogleTranslateAPI::requestBody(QStringLiteral("a+b/c"), QStringLiteral("zh-CN"), QStringLiteral("x&y"),
                                               QStringLiteral("?")),
-              "key=a%2Bb%2Fc&source=zh-CN&target=x&y&q=%3F");
+              "key=a%2Bb%2Fc&source=zh-CN&target=x%26y&q=%3F");
+}
+
+// A line of the translation-code map cannot add fields to the form: its code arrives as one value.
+TEST_F(GoogleTranslateAPITest, ACodeOfTheMapStaysOneValueOfTheForm)
+{
+    const QString injected = QStringLiteral("en&key=INJECTEDKEY&q=INJECTEDTEXT");
+    useMap("ENGLISH " + injected.toUtf8() + "\nSPANISH es=x\n");
+    answerWith(reply(200, serviceReply(QStringLiteral("hola"))));
+    send(QStringLiteral("hi"));
+    ASSERT_EQ(server->requests().size(), 1);
+    const QList<QByteArray> fields = server->requests().first().body.split('&');
+    ASSERT_EQ(fields.size(), 4) << server->requests().first().body.constData();
+    QStringList names;
+    QHash<QString, QString> values;
+    for (const QByteArray& field : fields) {
+        const qsizetype equals = field.indexOf('=');
+        ASSERT_GT(equals, 0) << field.constData();
+        ASSERT_EQ(field.indexOf('=', equals + 1), -1) << field.constData();
+        names << QString::fromLatin1(field.first(equals));
+        values.insert(names.last(), QUrl::fromPercentEncoding(field.sliced(equals + 1)));
+    }
+    EXPECT_EQ(names, (QStringList{"key", "source", "target", "q"}));
+    EXPECT_EQ(values.value(QStringLiteral("key")), QStringLiteral("k3yABC123"));
+    EXPECT_EQ(values.value(QStringLiteral("source")), injected);
+    EXPECT_EQ(values.value(QStringLiteral("target")), QStringLiteral("es=x"));
+    EXPECT_EQ(values.value(QStringLiteral("q")), QStringLiteral("hi"));
 }
 
 TEST_F(GoogleTranslateAPITest, EqualNamesAnswerAtOnceAndSendNothing)
@@ -248,13 +274,13 @@ TEST_F(GoogleTranslateAPITest, AMapFileChangedWhileRunningIsReadAgain)
     EXPECT_EQ(GoogleTranslateAPI().langdic().size(), 1);
 }
 
-TEST_F(GoogleTranslateAPITest, CarriageReturnsOfTheMapGoIntoTheBodyUnencoded)
+TEST_F(GoogleTranslateAPITest, CarriageReturnsOfTheMapStayInTheCodes)
 {
     useMap(fixture(QStringLiteral("translate-crlf.map")));
     answerWith(reply(200, serviceReply(QStringLiteral("hola"))));
     send(QStringLiteral("hi"));
     ASSERT_EQ(server->requests().size(), 1);
-    EXPECT_EQ(server->requests().first().body, "key=k3yABC123&source=en\r&target=es\r&q=hi");
+    EXPECT_EQ(server->requests().first().body, "key=k3yABC123&source=en%0D&target=es%0D&q=hi");
 }
 
 TEST_F(GoogleTranslateAPITest, UnknownOrAbsentNamesStillSendWithEmptyCodes)
