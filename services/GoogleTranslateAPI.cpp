@@ -203,6 +203,7 @@ bool GoogleTranslateAPI::translate(const std::optional<QString>& text, const std
     const QString sourceCode = sourceLang ? m_langdic.value(*sourceLang) : QString();
     const QString targetCode = destLang ? m_langdic.value(*destLang) : QString();
     const QByteArray body = requestBody(m_apiKey, sourceCode, targetCode, text.value_or(QString()));
+    m_sourceLength = text ? text->size() : 0;
 
     const QUrl url = serviceUrl();
     m_delegate.set(delegate);
@@ -312,6 +313,17 @@ void GoogleTranslateAPI::connectionDidFinishLoading()
         reportFailure(errorFromServiceReply(status, body.serviceMessage));
         return;
     case ReplyBody::Kind::Translation:
+        if (body.text && body.text->size() > longestTranslation(m_sourceLength)) {
+            qCWarning(lcServices) << "a translation of" << body.text->size() << "characters refused for a text of"
+                                  << m_sourceLength;
+            GoogleTranslateAPIError failure;
+            failure.kind = GoogleTranslateAPIError::Kind::TooLong;
+            failure.httpStatus = status;
+            failure.localizedDescription =
+                QStringLiteral("The translation service sent a translation far longer than the text sent.");
+            reportFailure(failure);
+            return;
+        }
         reportFinished(body.text);
         return;
     }
@@ -353,8 +365,19 @@ GoogleTranslateAPIError GoogleTranslateAPI::errorFromServiceReply(int status, co
         description.replace(m_apiKey, QStringLiteral("…"), Qt::CaseInsensitive); // the key is never shown
     failure.localizedDescription =
         description.isEmpty() ? QStringLiteral("The translation service answered with an error (HTTP %1).").arg(status)
-                              : description;
+                              : readableServiceMessage(description);
     return failure;
+}
+
+QString GoogleTranslateAPI::readableServiceMessage(const QString& message)
+{
+    // The message comes from the peer and may be as long as a reply; an alert lays out every character of it.
+    if (message.size() <= kLongestServiceMessage)
+        return message;
+    qsizetype cut = kLongestServiceMessage - 1; // room for the ellipsis
+    if (message.at(cut - 1).isHighSurrogate())
+        --cut; // never half a character
+    return message.first(cut).trimmed() + QChar(0x2026);
 }
 
 void GoogleTranslateAPI::reportFinished(const std::optional<QString>& text)

@@ -377,6 +377,57 @@ TEST_F(GoogleTranslateAPITest, HostileRepliesFailInsteadOfExhaustingTheApp)
     }
 }
 
+// Replies within the size limit whose text is still more than a window can show: the service's message is cut to a
+// readable length, and a translation far longer than the text sent is refused.
+TEST_F(GoogleTranslateAPITest, WhatAReplyPutsOnTheScreenIsBounded)
+{
+    using K = GoogleTranslateAPIError::Kind;
+    const qsizetype longest = GoogleTranslateAPI::kLongestServiceMessage;
+    const QString ellipsis(QChar(0x2026));
+    const QString words = QStringLiteral("Request payload too large. ").repeated(9 * 1024 * 1024 / 27);
+    const QString amps = QStringLiteral("<b>&amp;").repeated(500000);
+    const QString text = QStringLiteral("text"); // the longest translation taken for it: 1,040 characters
+    const struct {
+        const char* what;
+        LoopbackHttpServer::Response response;
+        K kind;
+        QString description; // the whole description, or with an ellipsis its start
+    } cases[] = {
+        {"a 9 MiB message", reply(400, serviceError(400, words)), K::Service,
+         words.first(longest - 1).trimmed() + ellipsis},
+        {"a message just short enough", reply(400, serviceError(400, QString(longest, u'm'))), K::Service,
+         QString(longest, u'm')},
+        {"one character more", reply(400, serviceError(400, QString(longest + 1, u'm'))), K::Service,
+         QString(longest - 1, u'm') + ellipsis},
+        {"never half a character", reply(403, serviceError(403, QString(longest - 2, u'm') + QStringLiteral("😀 more"))),
+         K::Service, QString(longest - 2, u'm') + ellipsis},
+        {"the key is hidden before the cut",
+         reply(400, serviceError(400, QString(longest - 5, u'm') + QStringLiteral("k3yABC123") + words.first(1000))),
+         K::Service, QString(longest - 5, u'm') + QStringLiteral("…Req") + ellipsis},
+        {"500,000 ampersands", reply(200, serviceReply(amps)), K::TooLong,
+         QStringLiteral("The translation service sent a translation far longer than the text sent.")},
+        {"one character past the longest translation",
+         reply(200, serviceReply(QString(GoogleTranslateAPI::longestTranslation(text.size()) + 1, u't'))), K::TooLong,
+         QStringLiteral("The translation service sent a translation far longer than the text sent.")},
+    };
+    for (const auto& c : cases) {
+        delegate.outcomes.clear();
+        answerWith(c.response);
+        const Outcome outcome = send(text);
+        ASSERT_FALSE(isText(outcome)) << c.what;
+        EXPECT_EQ(errorOf(outcome).kind, c.kind) << c.what;
+        EXPECT_EQ(errorOf(outcome).localizedDescription, c.description) << c.what;
+        EXPECT_LE(errorOf(outcome).localizedDescription.size(), longest) << c.what;
+    }
+    // The longest translation taken comes through whole.
+    delegate.outcomes.clear();
+    const QString longestTaken(GoogleTranslateAPI::longestTranslation(text.size()), u't');
+    answerWith(reply(200, serviceReply(longestTaken)));
+    const Outcome outcome = send(text);
+    ASSERT_TRUE(isText(outcome));
+    EXPECT_EQ(textOf(outcome), longestTaken);
+}
+
 TEST_F(GoogleTranslateAPITest, AReplyWithoutALengthIsStoppedOnceItPassesTheLimit)
 {
     const QByteArray start("{\"data\":{\"translations\":[{\"translatedText\":\"");
