@@ -449,14 +449,13 @@ TEST_F(ListeningTest, JWLightsItsUnitsWhileRecording)
     screen->note(QStringLiteral("listen"));
     EXPECT_EQ(litUnits(screen), 0) << "no level before recording";
     int mostLit = 0;
-    float loudest = 0.0f;
     ASSERT_TRUE(waitFor([&] {
         mostLit = std::max(mostLit, litUnits(screen));
-        loudest = std::max(loudest, screen->audioLevelForVuMeter());
         return screen->trace.size() >= 3;
     }));
     EXPECT_GT(mostLit, 3);
-    EXPECT_LE(mostLit, int(loudest) / 5);
+    // Units lit by a level the meter read, not by one this loop happened to see.
+    EXPECT_LE(mostLit, int(screen->loudestForMeter) / 5);
     EXPECT_EQ(litUnits(screen), 0) << "dark once recording has finished";
     EXPECT_FALSE(screen->vuMeter()->isTickPending());
     ASSERT_TRUE(waitFor([screen] { return ended(screen); }));
