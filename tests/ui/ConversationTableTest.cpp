@@ -243,7 +243,8 @@ protected:
         ASSERT_EQ(writeSampleHistory(kPairs, QStringLiteral("source %1"), QStringLiteral("translation %1")), QString());
         showTable();
     }
-    quint64 rowsRead() const { return manager->managedObjectContext()->store()->rowsRead(); }
+    ObjectStore* store() const { return manager->managedObjectContext()->store(); }
+    quint64 rowsRead() const { return store()->rowsRead(); }
     // Few rows next to the history's size: what is shown and the rows read with it.
     static constexpr quint64 kFewRows = kPairs / 20;
 };
@@ -301,6 +302,25 @@ TEST_F(LongConversationTableTest, AJumpToTheMiddleReadsOnlyTheRowsShown)
         EXPECT_EQ(view->visualRect(bottom).top(), y - 3 * 20);
         wheelNotch(-1);
         EXPECT_EQ(view->visualRect(bottom).top(), y);
+    }
+}
+
+// Once the app has been idle a moment, a row anywhere (as a jump or a drag asks for it) is found after a short walk
+// along the store's index, not by counting the rows from the nearer end of the history.
+TEST_F(LongConversationTableTest, ARowAnywhereIsFoundWithoutCountingFromAnEnd)
+{
+    const auto idle = [this] {
+        const quint64 read = rowsRead();
+        QApplication::processEvents();
+        return rowsRead() == read;
+    };
+    ASSERT_EVENTUALLY(idle(), 20000);
+    for (const int percent : {50, 30, 70, 90, 10}) {
+        SCOPED_TRACE(percent);
+        const quint64 skipped = store()->rowsSkipped();
+        const int row = model->rowCount() / 100 * percent;
+        EXPECT_EQ(model->index(row).data().toString(), QStringLiteral("source %1").arg(row / 2));
+        EXPECT_LT(store()->rowsSkipped() - skipped, quint64(kPairs / 20));
     }
 }
 
