@@ -39,10 +39,9 @@ bool NodeContext::loadListing(bool ascending, QString* error)
     const std::optional<qsizetype> undated = stored ? m_store->countUndatedTranslated(error) : std::nullopt;
     if (!undated)
         return storeFailed();
-    m_listing.emplace();
-    m_listing->ascending = ascending;
-    m_listing->stored = *stored;
-    m_listing->undated = *undated > 0;
+    // Built whole and moved in: clang 14 takes a nested struct with member initialisers for not
+    // default-constructible inside its enclosing class, so std::optional::emplace() has no match there.
+    m_listing = Listing{ascending, *stored, *undated > 0, {}, {}, {}};
     // Pairs with unsaved changes take their place from their values in memory, not from the file.
     for (KLNode* node : std::as_const(m_changed)) {
         const StoredKey storedKey = m_storedKeys.value(node);
