@@ -354,7 +354,8 @@ TEST_F(ListeningTest, ADictationOutlivesTheEditingSceneOpenedDuringIt)
     const Case cases[] = {{"DM", "Hi", "Hi good morning"}, {"JW", "Hi", "Hi good morning"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edition);
-        useEditionWithSpeech(QString::fromLatin1(c.edition), 1.0);
+        // A quarter of real time: the recording lasts long enough for the scene to open on a busy machine.
+        useEditionWithSpeech(QString::fromLatin1(c.edition), 0.25);
         ListeningScreen* main = showListeningScreen();
         ASSERT_TRUE(main);
         setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"), QStringLiteral("Hi"));
@@ -417,7 +418,8 @@ TEST_F(ListeningTest, DMDictationDuringTheEditingSceneLandsThereAndDoneKeepsIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.close);
-        useEditionWithSpeech(QStringLiteral("DM"), 1.0);
+        // A quarter of real time: the recording outlasts the opening of the scene and the typing there.
+        useEditionWithSpeech(QStringLiteral("DM"), 0.25);
         ListeningScreen* main = showListeningScreen();
         ASSERT_TRUE(main);
         QTest::keyClicks(main->txtL1(), QStringLiteral("Start "));
@@ -429,6 +431,7 @@ TEST_F(ListeningTest, DMDictationDuringTheEditingSceneLandsThereAndDoneKeepsIt)
         EXPECT_EQ(second->txtL1()->toPlainText(), QStringLiteral("Start ")) << "carried as typed";
         EXPECT_EQ(second->txtL1()->textCursor().position(), 6) << "the caret after the text";
         QTest::keyClicks(second->txtL1(), QStringLiteral(" typed in edit"));
+        ASSERT_EQ(KLRecognizer::sharedInstance()->state(), KLRecognizer::Recording) << "typed while recording";
         ASSERT_TRUE(waitFor([main] { return ended(main); }));
         EXPECT_EQ(second->txtL1()->toPlainText(), QStringLiteral("Start typed in edit good morning"));
         EXPECT_EQ(main->txtL1()->toPlainText(), QStringLiteral("Start "));
