@@ -20,9 +20,9 @@ namespace {
 // border of two runs, or between the two ends of the history, reads nothing again.
 constexpr qsizetype kRowsPerRead = 1024;
 constexpr size_t kRunsKept = 3;
+// One landmark is placed per turn of the event loop, a walk of this many index entries: a fraction of a millisecond,
+// so that whatever else the loop has to do (a frame to paint, a click) waits no longer.
 constexpr qsizetype kLandmarkSpacing = 4096;
-// Each a walk of kLandmarkSpacing index entries: a fraction of a millisecond.
-constexpr int kLandmarksPerTurn = 2;
 }
 
 bool NodeContext::loadListing(bool ascending, QString* error)
@@ -327,35 +327,33 @@ void NodeContext::scheduleLandmarks()
 void NodeContext::placeLandmarks()
 {
     m_landmarksDue = false;
-    for (int placed = 0; placed < kLandmarksPerTurn; ++placed) {
-        if (!m_listing || m_listing->undated)
-            return;
-        const Listing& listing = *m_listing;
-        // The first gap wider than the spacing, from before the first row on.
-        qsizetype from = -1;
-        std::optional<ObjectStore::OrderKey> key;
-        for (const Landmark& mark : listing.landmarks) {
-            if (mark.stored - from > kLandmarkSpacing)
-                break;
-            from = mark.stored;
-            key = mark.key;
-        }
-        if (listing.stored - from <= kLandmarkSpacing)
-            return; // the last landmark is the last one needed
-        QString error;
-        const std::optional<std::vector<ListedPair>> rows =
-            m_store->fetchListed(listing.ascending, key, kLandmarkSpacing - 1, 1, &error);
-        if (!rows) {
-            storeFailed();
-            return;
-        }
-        if (rows->size() != 1) { // the file changed behind this context's back
-            dropListing();
-            emit listingReset();
-            return;
-        }
-        addLandmark(from + kLandmarkSpacing, rows->front());
+    if (!m_listing || m_listing->undated)
+        return;
+    const Listing& listing = *m_listing;
+    // The first gap wider than the spacing, from before the first row on.
+    qsizetype from = -1;
+    std::optional<ObjectStore::OrderKey> key;
+    for (const Landmark& mark : listing.landmarks) {
+        if (mark.stored - from > kLandmarkSpacing)
+            break;
+        from = mark.stored;
+        key = mark.key;
     }
+    if (listing.stored - from <= kLandmarkSpacing)
+        return; // every row is near a landmark
+    QString error;
+    const std::optional<std::vector<ListedPair>> rows =
+        m_store->fetchListed(listing.ascending, key, kLandmarkSpacing - 1, 1, &error);
+    if (!rows) {
+        storeFailed();
+        return;
+    }
+    if (rows->size() != 1) { // the file changed behind this context's back
+        dropListing();
+        emit listingReset();
+        return;
+    }
+    addLandmark(from + kLandmarkSpacing, rows->front());
     scheduleLandmarks();
 }
 

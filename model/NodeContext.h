@@ -144,7 +144,7 @@ private:
     const ListedPair* storedPair(qsizetype stored, QString* error);
     bool readRunAround(qsizetype stored, QString* error);
     void addLandmark(qsizetype stored, const ListedPair& pair);
-    // Landmarks spread over the whole listing, a few at each turn of the event loop, so that a run anywhere is
+    // Landmarks spread over the whole listing, one at each turn of the event loop, so that a run anywhere is
     // read after a short walk.
     void scheduleLandmarks();
     void placeLandmarks();
