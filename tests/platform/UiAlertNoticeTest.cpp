@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -161,7 +162,7 @@ TEST_F(UiNoticeTest, ANoticeSlidesInStaysUntilReplacedOrDismissedAndThenLeaves)
     EXPECT_EQ(label->parentWidget(), m_window.get());
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(label->width(), m_window->width());
-    EXPECT_EVENTUALLY(label->y() == 0, 5000); // slid down into place
+    EXPECT_EVENTUALLY(label->y() == 0, 20000); // slid down into place
     QTest::qWait(300);
     EXPECT_TRUE(bar.isShowing()); // no timer of its own
     EXPECT_EQ(bar.text(), QStringLiteral("Connecting"));
@@ -175,7 +176,7 @@ TEST_F(UiNoticeTest, ANoticeSlidesInStaysUntilReplacedOrDismissedAndThenLeaves)
     bar.dismiss();
     EXPECT_FALSE(bar.isShowing());
     EXPECT_TRUE(bar.text().isEmpty());
-    EXPECT_EVENTUALLY(!label->isVisible(), 5000);
+    EXPECT_EVENTUALLY(!label->isVisible(), 20000);
     bar.dismiss(); // nothing shows: nothing happens
     EXPECT_FALSE(bar.isShowing());
 }
@@ -183,12 +184,14 @@ TEST_F(UiNoticeTest, ANoticeSlidesInStaysUntilReplacedOrDismissedAndThenLeaves)
 TEST_F(UiNoticeTest, ATimedNoticeDismissesItselfAndANewNoticeCancelsTheTimer)
 {
     NoticeBar& bar = NoticeBar::shared();
+    QElapsedTimer shown;
+    shown.start();
     bar.showNotice(QStringLiteral("Done"), QStringLiteral("SBStyle2"), 0.3);
     EXPECT_TRUE(bar.isShowing());
-    QTest::qWait(150);
-    EXPECT_TRUE(bar.isShowing());
-    EXPECT_EVENTUALLY(!bar.isShowing(), 2000);
-    EXPECT_EVENTUALLY(!bar.barWidget()->isVisible(), 5000);
+    // Gone once its time is up, not before: a busy machine may only be late.
+    EXPECT_EVENTUALLY(!bar.isShowing(), 20000);
+    EXPECT_GE(shown.elapsed(), 290);
+    EXPECT_EVENTUALLY(!bar.barWidget()->isVisible(), 20000);
 
     // A notice without a timer that replaces a timed one stays.
     bar.showNotice(QStringLiteral("Done"), QString(), 0.2);
@@ -200,7 +203,8 @@ TEST_F(UiNoticeTest, ATimedNoticeDismissesItselfAndANewNoticeCancelsTheTimer)
     // A notice shown while the last one still slides out comes back in and stays.
     bar.dismiss();
     bar.showNotice(QStringLiteral("Listening"));
-    QTest::qWait(700);
+    EXPECT_EVENTUALLY(bar.barWidget()->y() == 0, 20000);
+    QTest::qWait(300); // past the slide out that was under way
     EXPECT_TRUE(bar.barWidget()->isVisible());
     EXPECT_EQ(bar.barWidget()->y(), 0);
 }

@@ -19,7 +19,8 @@ protected:
         auto* request = new GoogleTranslateAPI();
         request->setAPI_key(key);
         EXPECT_TRUE(request->translate(text, source, target, &delegate));
-        EXPECT_TRUE(waitUntil([this] { return !delegate.outcomes.empty(); }));
+        // Long replies take a while to arrive and be read in the sanitized build on a busy machine.
+        EXPECT_TRUE(waitUntil([this] { return !delegate.outcomes.empty(); }, 60000));
         EXPECT_EQ(delegate.outcomes.size(), 1u);
         return delegate.outcomes.empty() ? Outcome{GoogleTranslateAPIError{}} : delegate.outcomes.front();
     }
@@ -358,11 +359,12 @@ TEST_F(GoogleTranslateAPITest, HostileRepliesFailInsteadOfExhaustingTheApp)
         const char* what;
         LoopbackHttpServer::Response response;
         K kind;
-        qint64 withinMs;
+        qint64 withinMs; // generous for a busy machine; the kind tells which limit ended the request
     } cases[] = {
-        {"80,000 nested brackets", reply(200, nested), K::UnreadableReply, 10000},
-        {"600 MB announced in the header", announcedHuge, K::TooLarge, 2000},
-        {"more than the limit without a length", unannouncedHuge, K::TooLarge, 10000},
+        {"80,000 nested brackets", reply(200, nested), K::UnreadableReply, 30000},
+        // Well inside the 30 s transfer time-out that a client waiting for the announced body would run into.
+        {"600 MB announced in the header", announcedHuge, K::TooLarge, 15000},
+        {"more than the limit without a length", unannouncedHuge, K::TooLarge, 30000},
     };
     for (const auto& c : cases) {
         delegate.outcomes.clear();

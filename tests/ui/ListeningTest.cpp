@@ -3,6 +3,7 @@
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/UserDefaults.h"
+#include "platform/speech/DictationTransaction.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/EqualizerBarsView.h"
 #include "platform/ui/NoticeBar.h"
@@ -299,7 +300,8 @@ int largestGreyChange(const QImage& a, const QImage& b)
 // In DM's editing scene the scene's own buttons wait while the microphone records.
 TEST_F(ListeningTest, DMLocksTheEditingScenesButtonsWhileRecording)
 {
-    useEditionWithSpeech(QStringLiteral("DM"), 1.0);
+    // A tenth of real speed: the input outlasts the checks however busy the machine is; the user stops it.
+    useEditionWithSpeech(QStringLiteral("DM"), 0.1);
     ListeningScreen* main = showListeningScreen();
     ASSERT_TRUE(main);
     setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"), QStringLiteral("Hi"));
@@ -333,6 +335,11 @@ TEST_F(ListeningTest, DMLocksTheEditingScenesButtonsWhileRecording)
         EXPECT_LE(standsOut(locked[i]), usable[i] / 2) << "a button that takes no click looks it";
     }
     EXPECT_EQ(second->btnListenInAccessory()->property("imageName").toString(), QStringLiteral("StopRecordingSmall"));
+    KLRecognizer* recognizer = KLRecognizer::sharedInstance();
+    ASSERT_TRUE(waitFor([recognizer] {
+        return recognizer->nuanceRecognizer() && !recognizer->nuanceRecognizer()->recordedAudio().isEmpty();
+    })) << "something to send";
+    second->btnListenInAccessory()->click();
     ASSERT_TRUE(waitFor([second] { return ended(second); }));
     EXPECT_TRUE(second->btnDone()->isEnabled());
     EXPECT_TRUE(second->btnCancel()->isEnabled());
@@ -354,8 +361,9 @@ TEST_F(ListeningTest, ADictationOutlivesTheEditingSceneOpenedDuringIt)
     const Case cases[] = {{"DM", "Hi", "Hi good morning"}, {"JW", "Hi", "Hi good morning"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edition);
-        // A quarter of real time: the recording lasts long enough for the scene to open on a busy machine.
-        useEditionWithSpeech(QString::fromLatin1(c.edition), 0.25);
+        // A tenth of real speed: the input outlasts opening the scene however busy the machine is; the recording
+        // is stopped below once the scene is open.
+        useEditionWithSpeech(QString::fromLatin1(c.edition), 0.1);
         ListeningScreen* main = showListeningScreen();
         ASSERT_TRUE(main);
         setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"), QStringLiteral("Hi"));
@@ -366,6 +374,10 @@ TEST_F(ListeningTest, ADictationOutlivesTheEditingSceneOpenedDuringIt)
         ASSERT_TRUE(second);
         KLRecognizer* recognizer = KLRecognizer::sharedInstance();
         EXPECT_EQ(recognizer->state(), KLRecognizer::Recording) << "opening the scene does not end the recording";
+        ASSERT_TRUE(waitFor([recognizer] {
+            return recognizer->nuanceRecognizer() && !recognizer->nuanceRecognizer()->recordedAudio().isEmpty();
+        })) << "something to send";
+        recognizer->stopRecognition();
         ASSERT_TRUE(waitFor([recognizer] { return !recognizer->nuanceRecognizer(); }));
         QTest::qWait(50);
         EXPECT_TRUE(second->trace.isEmpty()) << "the editing scene did not start this dictation";
