@@ -209,6 +209,31 @@ TEST_F(UiNoticeTest, ATimedNoticeDismissesItselfAndANewNoticeCancelsTheTimer)
     EXPECT_EQ(bar.barWidget()->y(), 0);
 }
 
+// The bar is as tall as its text at its style's font, and the window's content gives up that strip while it shows.
+TEST_F(UiNoticeTest, ABarFitsItsFontAndMovesTheWindowsContentDownWhileItShows)
+{
+    NoticeBar& bar = NoticeBar::shared();
+    for (const double points : {12.0, 30.0}) {
+        SCOPED_TRACE(points);
+        bar.registerStyle(QStringLiteral("sized"), [points](NoticeStyle style) {
+            style.font.setPointSizeF(points);
+            return style;
+        });
+        bar.showNotice(QStringLiteral("Listening gjpqy"), QStringLiteral("sized"));
+        QLabel* label = bar.barWidget();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EVENTUALLY(label->y() == 0 && m_window->contentsMargins().top() == label->height(), 5000);
+        const QFontMetrics metrics(label->font());
+        EXPECT_EQ(label->font().pointSizeF(), points);
+        EXPECT_GE(label->contentsRect().height(), metrics.height());
+        EXPECT_GE(label->height(), metrics.height() + 4);
+
+        bar.dismiss();
+        EXPECT_EVENTUALLY(!label->isVisible(), 5000);
+        EXPECT_EQ(m_window->contentsMargins(), QMargins()) << "the strip is given back";
+    }
+}
+
 TEST_F(UiNoticeTest, WithoutAnyWindowANoticeIsStillKeptAndEndsCleanly)
 {
     NoticeBar::resetForTesting();

@@ -1,16 +1,15 @@
 // What a user sees while a dictation runs, in both idioms from a full window down to the smallest one: the tool
-// bar with its stop and cancel buttons. Every control keeps a place of its own and its whole caption.
+// bar with its stop and cancel buttons, and the notice bar over the main and the editing scene. Every control
+// keeps a place of its own and its whole caption, and none hides under the notice.
 #include "ListeningFixture.h"
 
 #include "platform/Device.h"
 #include "platform/SpeechFixtures.h"
 #include "platform/ui/NoticeBar.h"
-#include "platform/ui/ScreenStack.h"
 #include "services/KLRecognizer.h"
 
 #include <QFile>
 #include <QLabel>
-#include <QLayout>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -205,6 +204,75 @@ TEST_F(ListeningLayoutTest, TheToolBarHoldsItsListeningControlsInEveryIdiomAndSi
         EXPECT_TRUE(waitFor([] { return KLRecognizer::sharedInstance()->state() == KLRecognizer::Idle; }));
         EXPECT_TRUE(waitFor([screen] { return ended(screen); }));
         EXPECT_EQ(takeAlerts(screen), QStringList());
+        endDictation();
+    }
+}
+
+// The notice bar takes a strip of its own at the top of the window, as tall as its text needs: the controls
+// under it move down and stay visible and usable, in the main scene and the editing scene.
+TEST_F(ListeningLayoutTest, TheNoticeBarFitsItsTextAndHidesNoControl)
+{
+    struct Case {
+        Device::Idiom idiom;
+        QSize size;
+        bool editing;
+    };
+    const Case cases[] = {
+        {Device::Idiom::Phone, kPhone, false},
+        {Device::Idiom::Phone, kPhone, true},
+        {Device::Idiom::Phone, kSmallestPhone, false},
+        {Device::Idiom::Phone, kSmallestPhone, true},
+        {Device::Idiom::Pad, kPad, false},
+        {Device::Idiom::Pad, kPad, true},
+        {Device::Idiom::Pad, kSmallestPad, false},
+        {Device::Idiom::Pad, kSmallestPad, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2x%3, %4 scene")
+                         .arg(c.idiom == Device::Idiom::Phone ? "phone" : "pad")
+                         .arg(c.size.width())
+                         .arg(c.size.height())
+                         .arg(c.editing ? "editing" : "main")
+                         .toStdString());
+        useEditionRecordingLong(QStringLiteral("DM"));
+        Device::setIdiom(c.idiom);
+        ListeningScreen* main = showAt(c.size);
+        ASSERT_TRUE(main);
+        setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"), QStringLiteral("Hi"));
+        KLViewController* screen = c.editing ? openEditingScene(main, 1) : main;
+        ASSERT_TRUE(screen);
+        QAbstractButton* listen = c.editing ? screen->btnListenInAccessory() : screen->btnListen();
+        ASSERT_TRUE(listen);
+        listen->click();
+        ASSERT_TRUE(waitFor([screen] { return listeningShown(screen); }));
+
+        NoticeBar& notice = NoticeBar::shared();
+        ASSERT_EQ(notice.text(), localized("Listening"));
+        QLabel* bar = notice.barWidget();
+        ASSERT_TRUE(bar);
+        QWidget* window = screen->view()->window();
+        ASSERT_EQ(bar->window(), window);
+        // Once in place, the bar rests on the window's top edge and the scene starts below it.
+        EXPECT_TRUE(waitFor(
+            [&] { return bar->y() == 0 && screen->view()->mapTo(window, QPoint(0, 0)).y() >= bar->height(); }, 3000));
+        settleLayouts();
+
+        const QFontMetrics metrics(bar->font());
+        EXPECT_GE(bar->contentsRect().height(), metrics.height()) << "the text's descenders are cut";
+        EXPECT_GE(bar->height(), metrics.height() + 4);
+        EXPECT_EQ(bar->width(), window->width());
+        EXPECT_LE(frameIn(window, screen->view()).bottom(), window->rect().bottom()) << "the scene leaves the window";
+
+        for (QWidget* control : visibleControls(screen->view())) {
+            const std::string name = control->objectName().toStdString();
+            const QRect frame = frameIn(window, control);
+            EXPECT_FALSE(frame.intersects(bar->geometry())) << name << " is under the notice";
+            EXPECT_TRUE(window->rect().contains(frame)) << name << " leaves the window";
+            // A click in its middle reaches it.
+            QWidget* hit = window->childAt(frame.center());
+            EXPECT_TRUE(hit == control || control->isAncestorOf(hit))
+                << name << " does not take the click: " << (hit ? hit->objectName().toStdString() : "nothing");
+        }
         endDictation();
     }
 }
