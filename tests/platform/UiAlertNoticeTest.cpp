@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -91,6 +93,50 @@ TEST_F(UiAlertTest, AnInformationAlertHasOneButtonAndMayHaveNoTitleOrCallback)
     EXPECT_TRUE(loose->isVisible());
     loose->buttons().front()->click();
     EXPECT_EVENTUALLY(loose.isNull(), 5000);
+}
+
+// An alert is as wide as its text needs, up to a width that reads well, wraps beyond it and shows all of it; its
+// text starts at the alert's margin, with no room kept for an icon.
+TEST_F(UiAlertTest, AnAlertIsSizedToItsText)
+{
+    const QString longText = QStringLiteral("The translation service answered with something that could not be read. "
+                                            "Please try again in a moment, or check the service's address.");
+    const struct {
+        const char* what;
+        QString title;
+        QString message;
+    } cases[] = {
+        {"title and short message", QStringLiteral("Error"), QStringLiteral("No Internet connection.")},
+        {"title and long message", QStringLiteral("Error"), longText},
+        {"message alone", QString(), QStringLiteral("Sorry, nothing was recognised. Please try again.")},
+        {"a few words", QStringLiteral("Error"), QStringLiteral("x")},
+    };
+    int shortWidth = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPointer<QMessageBox> box = Alert::show(m_window.get(), c.title, c.message, QStringLiteral("OK"));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.data()));
+        const QMargins margins = box->layout()->contentsMargins();
+        const auto labels = box->findChildren<QLabel*>();
+        int shown = 0;
+        for (QLabel* label : labels) {
+            if (!label->isVisible() || label->text().isEmpty())
+                continue;
+            ++shown;
+            SCOPED_TRACE(label->text().toStdString());
+            EXPECT_EQ(label->x(), margins.left()) << "text starts at the margin";
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << "all of the text shows";
+        }
+        EXPECT_EQ(shown, c.title.isEmpty() ? 1 : 2);
+        EXPECT_GE(box->width(), 220 + margins.left() + margins.right());
+        EXPECT_LE(box->width(), 360 + margins.left() + margins.right());
+        if (c.message == longText)
+            EXPECT_GT(box->width(), shortWidth) << "a long text takes the wider alert";
+        else if (shortWidth == 0)
+            shortWidth = box->width();
+        box->buttons().front()->click();
+        EXPECT_EVENTUALLY(box.isNull(), 5000);
+    }
 }
 
 class UiNoticeTest : public AppTest {
