@@ -20,6 +20,12 @@ void KLRatingViewController::setEnableRateButton(bool enabled)
     enableAnswerButtons(this, "answer", kRateAnswer, enabled);
 }
 
+void KLRatingViewController::setEnableWriteButton(bool enabled)
+{
+    constexpr int kWriteAnswer = 3;
+    enableAnswerButtons(this, "answer", kWriteAnswer, enabled);
+}
+
 void KLRatingViewController::answer(int code)
 {
     if (m_answered)

@@ -14,6 +14,8 @@ public:
     void setCompletionHandler(CompletionHandler handler) { m_completion = std::move(handler); }
     // Enables the buttons of answer 4 (rate the app in the store).
     void setEnableRateButton(bool enabled);
+    // Enables the buttons of answer 3 (write to the app's support address).
+    void setEnableWriteButton(bool enabled);
     void awakeFromNib() override;
     void answer(int code);
 

@@ -236,6 +236,9 @@ bool KLViewController::settingsButtonEnabled(SettingsScreen*, const QString& but
         return !appPageLink().isEmpty();
     if (buttonKey == QLatin1String("GiftApp"))
         return !giftLink().isEmpty();
+    // A mail to nobody is no opinion sent.
+    if (buttonKey == QLatin1String("YourOpinion"))
+        return !configuratorInUse()->valueForKey(QStringLiteral("SupportEmail")).trimmed().isEmpty();
     if (const QString linkKey = linkKeyOf(buttonKey); !linkKey.isEmpty())
         return !openableLink(configuratorInUse()->valueForKey(linkKey)).isEmpty();
     return true;

@@ -83,18 +83,24 @@ bool KLViewController::sendEmailToRecipient(const QString& recipient, const QStr
     return Sharing::openUrl(Sharing::mailUrl(recipient, subject, text)) == Sharing::HandOff::Opened;
 }
 
+// Where no program takes the link, the user is told so.
+bool KLViewController::handOffOrAlert(const QUrl& link, const QString& missingProgramMessage)
+{
+    if (Sharing::openUrl(link) == Sharing::HandOff::Opened)
+        return true;
+    alertWithMessage(missingProgramMessage, QStringLiteral("Error"));
+    return false;
+}
+
 bool KLViewController::sendMessageWithText(const QString& body)
 {
-    return Sharing::openUrl(Sharing::messageUrl(body)) == Sharing::HandOff::Opened;
+    return handOffOrAlert(Sharing::messageUrl(body), QStringLiteral("MessagesNotAvailable"));
 }
 
 bool KLViewController::shareTextOnWhatsApp(const QString& text)
 {
     prepareForTextAction();
-    if (Sharing::openUrl(Sharing::whatsAppUrl(text)) == Sharing::HandOff::Opened)
-        return true;
-    alertWithMessage(QStringLiteral("WhatsAppNotInstalled"), QStringLiteral("Error"));
-    return false;
+    return handOffOrAlert(Sharing::whatsAppUrl(text), QStringLiteral("WhatsAppNotInstalled"));
 }
 
 bool KLViewController::shareText(const QString& text, const QString& service)

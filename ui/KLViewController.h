@@ -388,6 +388,8 @@ private:
     // A click on the button (if there is one) calls the action with the button as sender.
     void connectClick(QAbstractButton* button, void (KLViewController::*action)(QObject*));
     void connectSharingAndRating();
+    // Opens the link; where no program of the desktop takes it, an alert with the message titled "Error".
+    bool handOffOrAlert(const QUrl& link, const QString& missingProgramMessage);
     void connectLanguagesAndTextActions();
     void prepareLanguageTableSegue(StoryboardSegue& segue, QObject* sender);
     // Writes the cleared view's text into its own side of the current pair.

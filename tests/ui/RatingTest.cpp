@@ -278,3 +278,24 @@ TEST_F(RatingTest, MainSceneControlsReachTheScenes)
         screen->dismissViewControllerAnimated(false);
     }
 }
+
+// A mail to nobody is no feedback: the feedback scene's Write button needs the support address.
+TEST_F(RatingTest, FeedbackSceneWritesOnlyWithASupportAddress)
+{
+    for (const char* address : {"", "  ", "help@example.org"}) {
+        SCOPED_TRACE(address);
+        useConfiguration("DM", {{"SupportEmail", QString::fromLatin1(address)}});
+        RecordingScreen* screen = showMain();
+        ASSERT_NE(screen, nullptr);
+        QObject sender;
+        Outlets::setTag(&sender, 2);
+        screen->blurredSegueToRatingViewController(&sender);
+        ASSERT_EQ(presentedScene(screen), "Rating_Email");
+        auto* write = screen->presentedViewController()->view()->findChild<QPushButton*>("btnWrite");
+        ASSERT_NE(write, nullptr);
+        EXPECT_EQ(write->isEnabled(), QString::fromLatin1(address).trimmed() != QString());
+        screen->dismissViewControllerAnimated(false);
+        m_windows.clear();
+        QApplication::processEvents();
+    }
+}

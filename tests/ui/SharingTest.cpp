@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -62,22 +63,36 @@ TEST_F(SharingTest, EachSharingControlHandsTheDesktopItsExactLink)
     }
 }
 
-// Where no program takes a scheme, WhatsApp tells the user; mail and messages show nothing, and none counts
-// as a sharing.
-TEST_F(SharingTest, ALinkNoProgramTakesIsNotHandedOffAndWhatsAppSaysSo)
+// Where no program takes a scheme, messages and WhatsApp tell the user; mail shows nothing, as without a mail
+// account; none counts as a sharing.
+TEST_F(SharingTest, ALinkNoProgramTakesIsNotHandedOffAndTheUserIsTold)
 {
+    const struct {
+        const char* channel;
+        void (KLViewController::*share)(QObject*);
+        const char* alert;
+    } cases[] = {
+        {"mail", &KLViewController::shareOnEmail, ""},
+        {"message", &KLViewController::shareOnSMS, "Error: No program for text messages is installed."},
+        {"WhatsApp", &KLViewController::shareOnWhatsApp, "Error: WhatsApp is not installed."},
+    };
     handleSchemes({});
-    RecordingScreen* screen = showMain();
-    ASSERT_NE(screen, nullptr);
-    screen->txtL2()->setPlainText("Salut");
-    screen->setActiveTextView(screen->txtL2());
-    screen->shareOnEmail(nullptr);
-    screen->shareOnSMS(nullptr);
-    EXPECT_EQ(alertText(), QString());
-    screen->shareOnWhatsApp(nullptr);
-    EXPECT_TRUE(caught.links.isEmpty());
-    EXPECT_EQ(alertText(), "Error: WhatsApp is not installed.");
-    EXPECT_FALSE(UserDefaults::standard().hasKey("NumberOfSharings"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.channel);
+        RecordingScreen* screen = showMain();
+        ASSERT_NE(screen, nullptr);
+        screen->txtL2()->setPlainText("Salut");
+        screen->setActiveTextView(screen->txtL2());
+        (screen->*c.share)(nullptr);
+        EXPECT_TRUE(caught.links.isEmpty());
+        EXPECT_EQ(alertText(), QString::fromLatin1(c.alert));
+        EXPECT_FALSE(UserDefaults::standard().hasKey("NumberOfSharings"));
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMessageBox*>(widget))
+                widget->close();
+        m_windows.clear();
+        QApplication::processEvents();
+    }
 }
 
 // Every mail carries plain text, the user's texts exactly as typed: the two-language form, one side, and the
