@@ -29,11 +29,18 @@ void makeStore(int pairs)
     writeSampleHistory(pairs);
 }
 
-// Reports the times (ms) as the iteration times and their minimum and median.
-void report(benchmark::State& state, const std::vector<double>& times)
+// The wall times' minimum and median (ms), and the median of the process's CPU time, which a busy machine disturbs
+// less.
+void report(benchmark::State& state, const std::vector<Interleaved::Times>& times)
 {
-    state.counters["min_ms"] = Interleaved::minimumOf(times);
-    state.counters["median_ms"] = Interleaved::medianOf(times);
+    std::vector<double> wall, cpu;
+    for (const Interleaved::Times& t : times) {
+        wall.push_back(t.wallMs);
+        cpu.push_back(t.cpuMs);
+    }
+    state.counters["min_ms"] = Interleaved::minimumOf(wall);
+    state.counters["median_ms"] = Interleaved::medianOf(wall);
+    state.counters["cpu_median_ms"] = Interleaved::medianOf(cpu);
     state.counters["pairs"] = static_cast<double>(state.range(0));
 }
 
@@ -41,12 +48,12 @@ void BM_ConversationTable_FirstShow(benchmark::State& state)
 {
     useEdition("GZ");
     makeStore(static_cast<int>(state.range(0)));
-    std::vector<double> times;
+    std::vector<Interleaved::Times> times;
     for (auto _ : state) {
         KLNodeManager::resetForTesting();
         std::optional<ShownTable> shown;
-        times.push_back(Interleaved::measure([&] { shown.emplace(); }).wallMs);
-        state.SetIterationTime(times.back() / 1000.0);
+        times.push_back(Interleaved::measure([&] { shown.emplace(); }));
+        state.SetIterationTime(times.back().wallMs / 1000.0);
         if (!shown->shown || shown->model->rowCount() != 2 * state.range(0)) {
             state.SkipWithError("the table was not shown with its rows");
             return;
@@ -63,7 +70,7 @@ void timeMoveToTheMiddle(benchmark::State& state, const std::function<void(QScro
 {
     useEdition("GZ");
     makeStore(static_cast<int>(state.range(0)));
-    std::vector<double> times;
+    std::vector<Interleaved::Times> times;
     for (auto _ : state) {
         KLNodeManager::resetForTesting();
         ShownTable shown;
@@ -75,13 +82,12 @@ void timeMoveToTheMiddle(benchmark::State& state, const std::function<void(QScro
         QScrollBar* bar = shown.table->verticalScrollBar();
         before(bar);
         const int frame = shown.frames.count();
-        const double ms = Interleaved::measure([&] {
-                              move(bar);
-                              shown.waitForFrameAfter(frame);
-                          }).wallMs;
+        times.push_back(Interleaved::measure([&] {
+            move(bar);
+            shown.waitForFrameAfter(frame);
+        }));
         after(bar);
-        times.push_back(ms);
-        state.SetIterationTime(ms / 1000.0);
+        state.SetIterationTime(times.back().wallMs / 1000.0);
         const int top = shown.table->indexAt(QPoint(10, 0)).row();
         const int rows = shown.model->rowCount();
         if (!shown.shown || shown.frames.count() <= frame || top < rows * 2 / 5 || top > rows * 3 / 5) {
