@@ -19,7 +19,32 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
+
+namespace {
+// Holds the window at its least size also where no window manager enforces it (a bare X server lets any client
+// resize any window): a smaller size is taken back as soon as it arrives.
+class LeastSize : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* window = qobject_cast<QWidget*>(watched);
+        if (window && event->type() == QEvent::Resize) {
+            const QSize least = window->minimumSize();
+            const QSize size = static_cast<QResizeEvent*>(event)->size();
+            if (size.width() < least.width() || size.height() < least.height())
+                QTimer::singleShot(0, window,
+                                   [window] { window->resize(window->size().expandedTo(window->minimumSize())); });
+        }
+        return false;
+    }
+};
+}
 
 QWidget* makeRootWindow()
 {
@@ -38,6 +63,9 @@ QWidget* makeRootWindow()
         missing->setAlignment(Qt::AlignCenter);
         missing->resize(480, 120);
     }
+    // Below its least size a scene would lose controls: Done of the settings, the tool bar's buttons.
+    window->setMinimumSize(Device::minimumWindowSize());
+    window->installEventFilter(new LeastSize(window));
     // The layout's own size, kept within the screen's free area on a small screen.
     QSize size = Device::isPad() ? QSize(1024, 720) : QSize(420, 780);
     if (const QScreen* screen = QGuiApplication::primaryScreen())

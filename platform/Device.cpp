@@ -30,3 +30,5 @@ bool Device::setIdiomFromName(const QString& name)
     }
     return false;
 }
+
+QSize Device::minimumWindowSize() { return isPad() ? QSize(720, 560) : QSize(400, 560); }

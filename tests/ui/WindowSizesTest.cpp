@@ -1,11 +1,14 @@
 // Each idiom's scenes from their minimum window size up to a full screen: no control overlaps another, no
-// caption is cut, the language names keep their size while there is room, the notice bar spans the window.
+// caption is cut, every control can be reached, the language names keep their size while there is room, the
+// notice bar spans the window.
 #include "ScreenFixture.h"
 
+#include "app/RootWindow.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Device.h"
 #include "platform/ui/NoticeBar.h"
+#include "platform/ui/Popover.h"
 #include "platform/ui/ScreenStack.h"
 #include "platform/ui/Storyboard.h"
 #include "ui/ScreenClasses.h"
@@ -15,6 +18,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QTextEdit>
+#include <QWindow>
+#include <functional>
 
 namespace {
 
@@ -115,9 +120,8 @@ TEST_F(WindowSizesTest, EveryIdiomHoldsFromItsMinimumSizeToAFullScreen)
             ViewController* main = mainStoryboard()->instantiateInitialViewController();
             ASSERT_TRUE(main);
             ScreenStack* stack = showScene(main, size);
-            const QSize minimum = stack->minimumSize();
-            EXPECT_GE(minimum.width(), 320);
-            EXPECT_GE(minimum.height(), 400);
+            // The first scene needs no more room than the idiom's least window gives it.
+            EXPECT_EQ(stack->minimumSize(), Device::minimumWindowSize());
             expectLaidOut(main, name);
 
             // The names keep their full size while their bar has room for them.
@@ -140,6 +144,77 @@ TEST_F(WindowSizesTest, EveryIdiomHoldsFromItsMinimumSizeToAFullScreen)
             m_windows.clear();
             QApplication::processEvents();
         }
+    }
+}
+
+// The app's window at its least size, in both idioms: it keeps that size when the window system offers less, and
+// every scene the user opens from it shows all its controls within the window (or, for a pad's popover, the
+// screen), a scrolling list within the scene.
+TEST_F(WindowSizesTest, AtTheLeastWindowEveryScenesControlsCanBeReached)
+{
+    for (const Device::Idiom idiom : {Device::Idiom::Phone, Device::Idiom::Pad}) {
+        SCOPED_TRACE(idiom == Device::Idiom::Phone ? "phone" : "pad");
+        useEdition(QStringLiteral("DM"));
+        Device::setIdiom(idiom);
+        setPair(QStringLiteral("zh_TW"), QStringLiteral("cn_MA"), QStringLiteral("A source text"),
+                QStringLiteral("A translation"));
+        QWidget* window = makeRootWindow();
+        m_windows.emplace_back(window);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->windowHandle()->resize(300, 500); // a window system that honours no least size
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == Device::minimumWindowSize(); }))
+            << window->width() << "x" << window->height();
+        auto* stack = window->findChild<ScreenStack*>();
+        ASSERT_TRUE(stack);
+        auto* main = qobject_cast<KLViewController*>(stack->rootViewController());
+        ASSERT_TRUE(main);
+        const std::pair<const char*, std::function<void()>> openings[] = {
+            {"settings", [main] { main->btnSettings()->click(); }},
+            {"editing", [main] { main->view()->findChild<QAbstractButton*>("btnEditL1")->click(); }},
+            {"picker", [main] { main->btnL1Name()->click(); }},
+            {"opinion", [main] { main->blurredSegueToRatingViewController(nullptr); }},
+            {"sharing", [main] { main->blurredSegueToActionsViewController(nullptr); }},
+            {"promotion", [main] { main->blurredSegueToPromotVC(nullptr); }},
+        };
+        for (const auto& [name, open] : openings) {
+            SCOPED_TRACE(name);
+            open();
+            // The scene, once it has arrived: in a popover, or over the main scene.
+            ViewController* scene = nullptr;
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                if (auto* popover = qobject_cast<Popover*>(QApplication::activePopupWidget()))
+                    scene = popover->content();
+                else if (ViewController* presented = main->presentedViewController();
+                         presented && presented->isVisible() && presented->view()->pos().y() <= 0)
+                    scene = presented;
+                return scene != nullptr;
+            }));
+            QWidget* shown = scene->view()->window();
+            const QRect room = shown == window ? QRect(window->mapToGlobal(QPoint(0, 0)), window->size())
+                                               : shown->screen()->geometry();
+            int controls = 0;
+            for (QWidget* control : scene->view()->findChildren<QWidget*>()) {
+                if (!control->isVisible() || !(control->focusPolicy() & Qt::TabFocus))
+                    continue;
+                // A control in a scrolling list is reached by scrolling it: the list must be reachable.
+                QWidget* reached = control;
+                for (QWidget* w = control; w && w != scene->view(); w = w->parentWidget())
+                    if (auto* list = qobject_cast<QAbstractScrollArea*>(w); list && w != control)
+                        reached = list;
+                ++controls;
+                const QRect frame(reached->mapToGlobal(QPoint(0, 0)), reached->size());
+                EXPECT_TRUE(room.contains(frame)) << control->objectName().toStdString() << " out of reach";
+            }
+            EXPECT_GE(controls, 2);
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            else
+                main->dismissViewControllerAnimated(false);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !main->presentedViewController(); }));
+        }
+        m_windows.clear();
+        QApplication::processEvents();
     }
 }
 
