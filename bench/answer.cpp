@@ -3,27 +3,21 @@
 //   written with the plain sqlite3 C interface, one INSERT and COMMIT on a copy of the same file: a pair written
 //   once. The two sides run in alternating rounds.
 // - edition GZ: the same, with the answer's languages, and the conversation table shown beside it: the new
-//   bubbles scrolled to and painted. It must not grow with the history (the yardstick: the same on an empty
-//   history, rounds alternating); past the store's writes (two by the edition's save rule: the last pair's
-//   translation, then the new source) it must fit one frame (16 ms).
-// - edition GZ, the table shown for the first time over the history.
+//   bubbles scrolled to and painted in the next frame. It must not grow with the history (the yardstick: the same
+//   on an empty history, rounds alternating); past the store's writes (two by the edition's save rule: the last
+//   pair's translation, then the new source) it must fit one frame (16 ms).
 #include "HistoryFixture.h"
 #include "Interleaved.h"
-#include "config/KLConfigurator.h"
+#include "ShownTable.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
-#include "platform/Bundle.h"
 #include "platform/ObjectStore.h"
-#include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
-#include "platform/ui/ChatTableView.h"
 #include "support/TestEnvironment.h"
-#include "ui/ConversationTableModel.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QVariantMap>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <sqlite3.h>
@@ -35,41 +29,10 @@ constexpr int kLongHistory = 100000;
 const QString kSource = QStringLiteral("Where is the station, please?");
 QString translation(int n) { return QStringLiteral("¿Dónde está la estación, por favor? (%1)").arg(n); }
 
-// The conversation table as the main scene of edition GZ has it, on a phone-sized window.
-struct ShownTable {
-    ShownTable()
-    {
-        window.resize(420, 780);
-        table = new ChatTableView(&window);
-        table->setGeometry(0, 0, 420, 780);
-        model = ConversationTableModel::attach(table, KLNodeManager::sharedInstance());
-        window.show();
-        table->viewport()->repaint();
-    }
-    QWidget window;
-    ChatTableView* table = nullptr;
-    ConversationTableModel* model = nullptr;
-};
-
 void makeStore(int pairs)
 {
     KLNodeManager::resetForTesting();
     writeSampleHistory(pairs);
-}
-
-// The app's resources with the configuration naming this edition, in a folder of their own.
-void useEdition(const char* edition)
-{
-    const QString root = TestEnvironment::homePath() + QStringLiteral("/bundle-") + QLatin1String(edition);
-    TestEnvironment::copySourceResourcesTo(root);
-    QVariantMap config =
-        PropertyList::readFile(TestEnvironment::sourceResources() + QStringLiteral("/Dragoman.plist")).value->toMap();
-    config.insert(QStringLiteral("BaseProjectPrefix"), QLatin1String(edition));
-    PropertyList::writeXmlFile(root + QStringLiteral("/Dragoman.plist"), config);
-    KLNodeManager::resetForTesting();
-    KLLinguist::resetForTesting();
-    KLConfigurator::resetForTesting();
-    Bundle::resetForTesting(root, {QStringLiteral("en")});
 }
 
 // One row written the plain way: a prepared INSERT in its own transaction, on a file of its own.
@@ -158,10 +121,11 @@ void BM_AnswerGZ_LongVsEmpty(benchmark::State& state)
         ShownTable shown;
         KLNodeManager* manager = KLNodeManager::sharedInstance();
         const auto answer = [&](int k) {
+            const int frame = shown.frames.count();
             manager->createNewNode();
             manager->updateNodeWithText1(kSource, translation(k), en, es);
             shown.table->scrollTo(shown.model->index(shown.model->rowCount() - 1), QAbstractItemView::PositionAtTop);
-            shown.table->viewport()->repaint();
+            shown.waitForFrameAfter(frame);
         };
         answer(3 * n);
         answer(3 * n + 1);
@@ -180,29 +144,12 @@ void BM_AnswerGZ_LongVsEmpty(benchmark::State& state)
     state.counters["pairs"] = kLongHistory;
 }
 
-// The table shown for the first time, as at start: the history opened, its bubbles counted, one screenful laid
-// out and painted. Its cost should not follow the history's size.
-void BM_ConversationTable_FirstShow(benchmark::State& state)
-{
-    useEdition("GZ");
-    makeStore(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        KLNodeManager::resetForTesting();
-        ShownTable shown;
-        if (shown.model->rowCount() != 2 * state.range(0))
-            state.SkipWithError("wrong number of rows");
-    }
-    KLNodeManager::resetForTesting();
-    state.counters["pairs"] = static_cast<double>(state.range(0));
-}
-
 BENCHMARK(BM_AnswerQX_VsInsertCommit)
     ->Arg(kLongHistory)
     ->UseManualTime()
     ->Iterations(400)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnswerGZ_LongVsEmpty)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ConversationTable_FirstShow)->Arg(0)->Arg(kLongHistory)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)

@@ -47,6 +47,8 @@ inline const SettingKey<QString> googleTranslateAPIHost{"GoogleTranslateAPIHost"
 inline const SettingKey<QString> googleTranslateAPIBaseURL{"GoogleTranslateAPIBaseURL", {}};
 inline const SettingKey<double> googleTranslateAPITimeout{"GoogleTranslateAPITimeout", 0.0};   // seconds; 0: default
 inline const SettingKey<double> googleTranslateAPIDeadline{"GoogleTranslateAPIDeadline", 0.0}; // whole request
+// "host[:port]" the network check asks about; unset: the host translation requests go to
+inline const SettingKey<QString> reachabilityHost{"ReachabilityHost", {}};
 
 // ---- the settings screen
 inline const SettingKey<bool> autoConnect{"AutoConnect", false}; // shows the login and password entries

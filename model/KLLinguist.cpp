@@ -109,7 +109,7 @@ void KLLinguist::loadCatalogue()
     const PropertyList::Result read = PropertyList::readFile(path);
     if (!read.value || read.value->typeId() != QMetaType::QVariantList) {
         qCWarning(lcModel) << "language catalogue unreadable:"
-                           << (read.value ? QStringLiteral("its root is not an array") : read.error);
+                           << (read.value ? path + QStringLiteral(": its root is not an array") : read.error);
         return;
     }
     const QVariantList entries = read.value->toList();

@@ -1,6 +1,7 @@
 #include "model/KLNode.h"
 #include "model/NodeContext.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <limits>
 #include <utility>
@@ -8,12 +9,20 @@
 // The listed order of a long history without reading it: the store counts its listed rows and places a key among
 // them from its indexes; rows are read in runs around those asked for; the few pairs held in memory are merged in
 // by their place among the store's rows.
+//
+// The store finds a row by its position only by walking its index from an end, which in the middle of a long
+// history costs milliseconds. So the keys of rows at known positions (landmarks) are kept: the edges of every run
+// read, and one every kLandmarkSpacing rows, walked out while the event loop is idle. A run anywhere is then a seek
+// to the nearest landmark and a short walk.
 
 namespace {
 // Rows read at once around a row asked for, and how many such runs are kept: scrolling back and forth over the
 // border of two runs, or between the two ends of the history, reads nothing again.
 constexpr qsizetype kRowsPerRead = 1024;
 constexpr size_t kRunsKept = 3;
+// One landmark is placed per turn of the event loop, a walk of this many index entries: a fraction of a millisecond,
+// so that whatever else the loop has to do (a frame to paint, a click) waits no longer.
+constexpr qsizetype kLandmarkSpacing = 4096;
 }
 
 bool NodeContext::loadListing(bool ascending, QString* error)
@@ -30,10 +39,9 @@ bool NodeContext::loadListing(bool ascending, QString* error)
     const std::optional<qsizetype> undated = stored ? m_store->countUndatedTranslated(error) : std::nullopt;
     if (!undated)
         return storeFailed();
-    m_listing.emplace();
-    m_listing->ascending = ascending;
-    m_listing->stored = *stored;
-    m_listing->undated = *undated > 0;
+    // Built whole and moved in: clang 14 takes a nested struct with member initialisers for not
+    // default-constructible inside its enclosing class, so std::optional::emplace() has no match there.
+    m_listing = Listing{ascending, *stored, *undated > 0, {}, {}, {}};
     // Pairs with unsaved changes take their place from their values in memory, not from the file.
     for (KLNode* node : std::as_const(m_changed)) {
         const StoredKey storedKey = m_storedKeys.value(node);
@@ -52,6 +60,7 @@ bool NodeContext::loadListing(bool ascending, QString* error)
             return storeFailed();
         }
     }
+    scheduleLandmarks();
     if (reordered)
         emit listingReset(); // rows counted in the other order are not these
     return true;
@@ -230,8 +239,9 @@ bool NodeContext::readRunAround(qsizetype stored, QString* error)
     qsizetype last = 0;
     bool backwards = false;
     std::optional<ObjectStore::OrderKey> after;
+    qsizetype skip = 0;
     // Reading on from where a run ends, or back from where one starts, is a walk from its edge along the index;
-    // elsewhere the run is found by position, counted from the nearer end.
+    // elsewhere the run is found from the nearest landmark, or by position counted from the nearer end.
     const auto onward = std::find_if(listing.runs.begin(), listing.runs.end(),
                                      [stored](const Run& run) { return !run.rows.empty() && run.end() == stored; });
     const auto back = std::find_if(listing.runs.begin(), listing.runs.end(),
@@ -241,21 +251,40 @@ bool NodeContext::readRunAround(qsizetype stored, QString* error)
         last = std::min(listing.stored, stored + kRowsPerRead);
         if (!listing.undated)
             after = ObjectStore::OrderKey{onward->rows.back().id, onward->rows.back().updateMs};
+        else
+            skip = first;
     } else if (back != listing.runs.end()) {
         last = stored + 1;
         first = std::max<qsizetype>(0, last - kRowsPerRead);
         backwards = true;
         if (!listing.undated)
             after = ObjectStore::OrderKey{back->rows.front().id, back->rows.front().updateMs};
+        else
+            skip = listing.stored - last;
     } else {
         first = std::max<qsizetype>(0, stored - kRowsPerRead / 2);
         last = std::min(listing.stored, first + kRowsPerRead);
         first = std::max<qsizetype>(0, last - kRowsPerRead);
         backwards = listing.stored - last < first;
+        skip = backwards ? listing.stored - last : first;
+        const std::vector<Landmark>& marks = listing.landmarks;
+        const auto byPosition = [](const Landmark& mark, qsizetype at) { return mark.stored < at; };
+        // The nearest landmark past the run, read back from; or before it, read on from.
+        if (const auto past = std::lower_bound(marks.begin(), marks.end(), last, byPosition);
+            past != marks.end() && past->stored - last < skip) {
+            skip = past->stored - last;
+            backwards = true;
+            after = past->key;
+        }
+        if (const auto before = std::lower_bound(marks.begin(), marks.end(), first, byPosition);
+            before != marks.begin() && first - std::prev(before)->stored - 1 < skip) {
+            skip = first - std::prev(before)->stored - 1;
+            backwards = false;
+            after = std::prev(before)->key;
+        }
     }
-    const qsizetype offset = after ? 0 : (backwards ? listing.stored - last : first);
     std::optional<std::vector<ListedPair>> rows =
-        m_store->fetchListed(listing.ascending != backwards, after, offset, static_cast<int>(last - first), error);
+        m_store->fetchListed(listing.ascending != backwards, after, skip, static_cast<int>(last - first), error);
     if (!rows)
         return storeFailed();
     if (static_cast<qsizetype>(rows->size()) != last - first) {
@@ -270,12 +299,74 @@ bool NodeContext::readRunAround(qsizetype stored, QString* error)
     if (listing.runs.size() >= kRunsKept)
         listing.runs.erase(listing.runs.begin());
     listing.runs.push_back(Run{first, std::move(*rows)});
+    const Run& read = listing.runs.back();
+    if (!listing.undated && !read.rows.empty()) {
+        addLandmark(read.first, read.rows.front());
+        addLandmark(read.end() - 1, read.rows.back());
+    }
     return true;
+}
+
+void NodeContext::addLandmark(qsizetype stored, const ListedPair& pair)
+{
+    std::vector<Landmark>& marks = m_listing->landmarks;
+    const auto at = std::lower_bound(marks.begin(), marks.end(), stored,
+                                     [](const Landmark& mark, qsizetype position) { return mark.stored < position; });
+    if (at == marks.end() || at->stored != stored)
+        marks.insert(at, Landmark{stored, ObjectStore::OrderKey{pair.id, pair.updateMs}});
+}
+
+void NodeContext::scheduleLandmarks()
+{
+    if (m_landmarksDue || !m_listing || m_listing->undated || m_listing->stored <= kLandmarkSpacing)
+        return;
+    m_landmarksDue = true;
+    QTimer::singleShot(0, this, &NodeContext::placeLandmarks);
+}
+
+void NodeContext::placeLandmarks()
+{
+    m_landmarksDue = false;
+    if (!m_listing || m_listing->undated)
+        return;
+    const Listing& listing = *m_listing;
+    // The first gap wider than the spacing, from before the first row on.
+    qsizetype from = -1;
+    std::optional<ObjectStore::OrderKey> key;
+    for (const Landmark& mark : listing.landmarks) {
+        if (mark.stored - from > kLandmarkSpacing)
+            break;
+        from = mark.stored;
+        key = mark.key;
+    }
+    if (listing.stored - from <= kLandmarkSpacing)
+        return; // every row is near a landmark
+    QString error;
+    const std::optional<std::vector<ListedPair>> rows =
+        m_store->fetchListed(listing.ascending, key, kLandmarkSpacing - 1, 1, &error);
+    if (!rows) {
+        storeFailed();
+        return;
+    }
+    if (rows->size() != 1) { // the file changed behind this context's back
+        dropListing();
+        emit listingReset();
+        return;
+    }
+    addLandmark(from + kLandmarkSpacing, rows->front());
+    scheduleLandmarks();
 }
 
 void NodeContext::settleListing()
 {
     Listing& listing = *m_listing;
+    // A landmark's row keeps its key unless it is one of the hidden, whose values changed.
+    std::vector<Landmark> landmarks;
+    landmarks.reserve(listing.landmarks.size());
+    for (const Landmark& mark : listing.landmarks)
+        if (!std::binary_search(listing.hidden.begin(), listing.hidden.end(), mark.stored))
+            landmarks.push_back(Landmark{rowOfStored(mark.stored), mark.key});
+    listing.landmarks = std::move(landmarks);
     for (MemoryEntry& entry : listing.memory)
         entry.key = keyOf(entry.node); // saved now: the same place, under its new id
     for (Run& run : listing.runs) {

@@ -90,6 +90,11 @@ private:
         std::vector<ListedPair> rows;
         qsizetype end() const { return first + static_cast<qsizetype>(rows.size()); }
     };
+    // A stored row's place in the order, at a known position: rows near it are read from there along the index.
+    struct Landmark {
+        qsizetype stored;
+        ObjectStore::OrderKey key;
+    };
     // The listed order once counted: the store's listed rows (positions 0 … stored-1, read in runs as asked for),
     // less those whose pairs are listed from memory (`hidden`, by position), merged with `memory`.
     struct Listing {
@@ -98,7 +103,8 @@ private:
         bool undated = false; // some stored rows have no date: runs are read by position only
         std::vector<qsizetype> hidden;
         std::vector<MemoryEntry> memory;
-        std::vector<Run> runs; // the latest read last
+        std::vector<Run> runs;           // the latest read last
+        std::vector<Landmark> landmarks; // by position
     };
     // A row of the listing: a pair in memory, or a position among the store's rows.
     struct Place {
@@ -137,6 +143,11 @@ private:
     const ListedPair* runRow(qsizetype stored) const;
     const ListedPair* storedPair(qsizetype stored, QString* error);
     bool readRunAround(qsizetype stored, QString* error);
+    void addLandmark(qsizetype stored, const ListedPair& pair);
+    // Landmarks spread over the whole listing, one at each turn of the event loop, so that a run anywhere is
+    // read after a short walk.
+    void scheduleLandmarks();
+    void placeLandmarks();
     // After a save: the pairs in memory now stand among the store's rows, where they stood in the listing.
     void settleListing();
     // After a failed read or save: when the store set a damaged file aside, forgets what came from it. False.
@@ -152,6 +163,7 @@ private:
     int m_setAsideSeen = 0;
 
     std::optional<Listing> m_listing;
+    bool m_landmarksDue = false;
     // Between a pair's will- and did-change: where it stood.
     std::optional<StoredKey> m_keyBeforeChange;
     ListedPair m_pairInMemory; // what translatedPairRef answers for a pair in memory

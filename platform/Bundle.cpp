@@ -85,7 +85,8 @@ QVariantMap Bundle::infoDictionary() const
             m_info = read.value->toMap();
         } else {
             qCWarning(lcPlatform) << "bundle information unreadable:"
-                                  << (read.error.isEmpty() ? QStringLiteral("root is not a dictionary") : read.error);
+                                  << (read.error.isEmpty() ? path + QStringLiteral(": root is not a dictionary")
+                                                           : read.error);
             m_info = QVariantMap{};
         }
     }

@@ -614,6 +614,7 @@ std::optional<std::vector<ListedPair>> ObjectStore::fetchListed(bool ascending, 
             sql, values, [&](sqlite3_stmt* statement) { readListed(statement, pairs.emplace_back(), codes); }, error))
         return std::nullopt;
     m_rowsRead += pairs.size();
+    m_rowsSkipped += static_cast<quint64>(std::max<qsizetype>(offset, 0));
     return pairs;
 }
 

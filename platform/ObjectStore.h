@@ -93,7 +93,7 @@ public:
     // Counted along the update-date index from the nearer end, without reading the rows.
     std::optional<qsizetype> countTranslatedBefore(bool ascending, qint64 updateMs, qint64 id, qsizetype listed,
                                                    QString* error);
-    // Up to `limit` listed pairs in the order, skipping the first `offset` of them; or, with `after`, those that
+    // Up to `limit` listed pairs in the order, skipping the first `offset` of them; with `after`, of those that
     // come after that dated place (rows without a date are then left out).
     struct OrderKey {
         qint64 id;
@@ -109,6 +109,8 @@ public:
     std::optional<std::vector<NodeRecord>> fetchAll(QString* error);
     // How many rows were read with their values since the store was made (the order alone does not count).
     quint64 rowsRead() const { return m_rowsRead; }
+    // How many listed rows were stepped over by position (an offset walks the index entry by entry).
+    quint64 rowsSkipped() const { return m_rowsSkipped; }
     // Writes new rows and changes to existing rows in one transaction. On success the new rows' ids are
     // returned in the order of `inserted`; on failure nothing is written.
     std::optional<std::vector<qint64>> save(const std::vector<NodeRecord>& inserted,
@@ -159,6 +161,7 @@ private:
     QString m_movedAside;
     int m_setAsideWhileOpen = 0;
     quint64 m_rowsRead = 0;
+    quint64 m_rowsSkipped = 0;
     bool m_open = false;
     Failure m_failure = Failure::None;
 };

@@ -1,6 +1,7 @@
 #include "platform/PropertyList.h"
 
 #include "platform/PropertyListBounds.h"
+#include "platform/PropertyListXml.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -13,7 +14,8 @@
 namespace PropertyList {
 namespace {
 
-// Walks the parsed tree through libplist's C view: the C++ wrappers of nested nodes are not const-walkable.
+// Walks a parsed binary list through libplist's C view: the C++ wrappers of nested nodes are not const-walkable.
+// Its nesting was bounded before parsing, and so is this recursion.
 QVariant toVariant(plist_t node)
 {
     switch (plist_get_node_type(node)) {
@@ -34,10 +36,19 @@ QVariant toVariant(plist_t node)
         return map;
     }
     case PLIST_ARRAY: {
+        // Walked with the iterator: finding an item by its index walks the array from its start.
         QVariantList list;
-        const uint32_t size = plist_array_get_size(node);
-        for (uint32_t i = 0; i < size; ++i)
-            list.append(toVariant(plist_array_get_item(node, i)));
+        list.reserve(plist_array_get_size(node));
+        plist_array_iter it = nullptr;
+        plist_array_new_iter(node, &it);
+        for (;;) {
+            plist_t item = nullptr;
+            plist_array_next_item(node, it, &item);
+            if (!item)
+                break;
+            list.append(toVariant(item));
+        }
+        free(it);
         return list;
     }
     case PLIST_STRING:
@@ -147,30 +158,32 @@ Result readData(const QByteArray& data)
 {
     if (data.isEmpty())
         return {std::nullopt, QStringLiteral("empty file")};
-    // libplist's C interface: its C++ wrappers (2.2) leak nested containers.
-    plist_t root = nullptr;
     if (data.size() > std::numeric_limits<int32_t>::max())
         return {std::nullopt, QStringLiteral("too large for a property list")};
-    // libplist and the conversion below follow the nesting down the stack, and libplist expands every shared
-    // reference of a binary list: both are bounded before parsing.
+    Result result;
     if (data.startsWith("bplist00")) {
+        // libplist reads binary lists, following the nesting down the stack and expanding every shared reference:
+        // both are bounded before parsing. Its C interface: the C++ wrappers (2.2) leak nested containers.
         if (const auto why = PropertyListBounds::checkBinary(data))
             return {std::nullopt, *why};
+        plist_t root = nullptr;
         plist_from_bin(data.constData(), static_cast<uint32_t>(data.size()), &root);
+        const std::unique_ptr<void, decltype(&plist_free)> owner(root, &plist_free);
+        if (!root)
+            return {std::nullopt, QStringLiteral("malformed binary property list")};
+        result.value = toVariant(root);
     } else {
-        // The XML parser wants a NUL-free document; a stray NUL means the file is not a text property list.
+        // A NUL has no place in an XML document: the file is not a text property list.
         if (data.contains('\0'))
             return {std::nullopt, QStringLiteral("not a property list")};
-        if (const auto why = PropertyListBounds::checkXml(data))
-            return {std::nullopt, *why};
-        plist_from_xml(data.constData(), static_cast<uint32_t>(data.size()), &root);
+        result = PropertyListXml::read(data);
+        if (!result.value)
+            return result;
     }
-    const std::unique_ptr<void, decltype(&plist_free)> owner(root, &plist_free);
-    const plist_type type = root ? plist_get_node_type(root) : PLIST_NONE;
-    if (type != PLIST_DICT && type != PLIST_ARRAY)
-        return {std::nullopt,
-                QStringLiteral("malformed property list, or its root is neither a dictionary nor an array")};
-    return {toVariant(root), {}};
+    const int type = result.value->typeId();
+    if (type != QMetaType::QVariantMap && type != QMetaType::QVariantList)
+        return {std::nullopt, QStringLiteral("its root is neither a dictionary nor an array")};
+    return result;
 }
 
 Result readFile(const QString& path)

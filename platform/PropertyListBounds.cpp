@@ -1,6 +1,5 @@
 #include "platform/PropertyListBounds.h"
 
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <vector>
 
@@ -126,46 +125,7 @@ quint64 payloadBytes(const BinaryObjects::Object& o)
     }
 }
 
-// The property-list reader ends a document type at its first '>', or, after a '[', at the first "]>", wherever
-// they stand; an XML reader reads quoted literals and the declarations of an internal subset. Only a document
-// type that both end at the same place is let through: a name and quoted identifiers holding no '<', '>' or '['.
-bool plainDocumentType(QStringView text)
-{
-    const QStringView declaration = text.trimmed();
-    const QStringView inner = declaration.mid(1, declaration.size() - 2); // without its opening '<' and closing '>'
-    return !inner.contains(u'<') && !inner.contains(u'>') && !inner.contains(u'[');
-}
-
 } // namespace
-
-std::optional<QString> checkXml(const QByteArray& data)
-{
-    // Measured on the document as an XML reader sees it, so that markup inside comments, character data,
-    // processing instructions and quoted values counts as what it is. Given as text, the reader ignores a
-    // declared encoding and sees the bytes as the property-list reader does.
-    QXmlStreamReader xml(QString::fromUtf8(data));
-    int depth = 0;
-    while (!xml.atEnd()) {
-        switch (xml.readNext()) {
-        case QXmlStreamReader::StartElement:
-            if (++depth > kMaxDepth)
-                return QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);
-            break;
-        case QXmlStreamReader::EndElement:
-            --depth;
-            break;
-        case QXmlStreamReader::DTD:
-            if (!plainDocumentType(xml.text()))
-                return QStringLiteral("a document type with declarations or markup of its own");
-            break;
-        default:
-            break;
-        }
-    }
-    if (xml.hasError())
-        return QStringLiteral("not well-formed XML (line %1): %2").arg(xml.lineNumber()).arg(xml.errorString());
-    return std::nullopt;
-}
 
 std::optional<QString> checkBinary(const QByteArray& data)
 {
@@ -173,10 +133,13 @@ std::optional<QString> checkBinary(const QByteArray& data)
     if (!objects.valid())
         return QStringLiteral("malformed binary property list");
     // Each object's cost once every reference is expanded; computed once per object, bottom up, without recursion.
+    // An object reached again is not walked again, so its height is kept: under a deeper reference its expanded
+    // tree reaches deeper than where it was first seen.
     struct Cost {
         int state = 0; // 0 not seen, 1 on the path, 2 done
         qint64 nodes = 0;
         qint64 bytes = 0;
+        int height = 0; // levels of its expanded tree, itself included
     };
     std::vector<Cost> cost(objects.count());
     struct Frame {
@@ -206,7 +169,7 @@ std::optional<QString> checkBinary(const QByteArray& data)
         }
         if (static_cast<int>(path.size()) >= kMaxDepth)
             return QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);
-        cost[index] = {1, 1, static_cast<qint64>(std::min<quint64>(payloadBytes(*o), kMaxPayloadBytes + 1))};
+        cost[index] = {1, 1, static_cast<qint64>(std::min<quint64>(payloadBytes(*o), kMaxPayloadBytes + 1)), 1};
         path.push_back(std::move(frame));
         return std::nullopt;
     };
@@ -221,6 +184,7 @@ std::optional<QString> checkBinary(const QByteArray& data)
             path.pop_back();
             if (!path.empty()) {
                 Cost& parent = cost[path.back().index];
+                parent.height = std::max(parent.height, cost[finished].height + 1);
                 parent.nodes = std::min(parent.nodes + cost[finished].nodes, kMaxNodes + 1);
                 parent.bytes = std::min(parent.bytes + cost[finished].bytes, kMaxPayloadBytes + 1);
                 if (parent.nodes > kMaxNodes || parent.bytes > kMaxPayloadBytes)
@@ -235,7 +199,10 @@ std::optional<QString> checkBinary(const QByteArray& data)
         if (seen.state == 1)
             return QStringLiteral("an object contains itself");
         if (seen.state == 2) {
+            if (static_cast<qint64>(path.size()) + seen.height > kMaxDepth)
+                return QStringLiteral("nested deeper than %1 levels").arg(kMaxDepth);
             Cost& parent = cost[frame.index];
+            parent.height = std::max(parent.height, seen.height + 1);
             parent.nodes = std::min(parent.nodes + seen.nodes, kMaxNodes + 1);
             parent.bytes = std::min(parent.bytes + seen.bytes, kMaxPayloadBytes + 1);
             if (parent.nodes > kMaxNodes || parent.bytes > kMaxPayloadBytes)

@@ -1,9 +1,8 @@
 #include "platform/Reachability.h"
 
 #include "platform/Log.h"
-#include "platform/UserDefaults.h"
+#include "platform/ServiceAddress.h"
 
-#include <QHostAddress>
 #include <QNetworkInformation>
 #include <QNetworkInterface>
 #include <QTcpSocket>
@@ -25,6 +24,19 @@ Reachability::Reachability(const QString& hostAndPort, QObject* parent) : QObjec
     } else {
         m_host = hostAndPort;
     }
+    init();
+}
+
+Reachability::Reachability(const QString& host, quint16 port, QObject* parent)
+    : QObject(parent),
+      m_host(host),
+      m_port(port)
+{
+    init();
+}
+
+void Reachability::init()
+{
     m_probeTimer.setSingleShot(false);
     connect(&m_probeTimer, &QTimer::timeout, this, &Reachability::probe);
     m_timeout.setSingleShot(true);
@@ -43,19 +55,12 @@ Reachability::Reachability(const QString& hostAndPort, QObject* parent) : QObjec
 
 Reachability::~Reachability() { stopNotifier(); }
 
-QString Reachability::defaultHost()
-{
-    const QString configured = UserDefaults::standard().stringForKey(QStringLiteral("ReachabilityHost"));
-    return configured.isEmpty() ? QStringLiteral("www.wikipedia.org:443") : configured;
-}
-
 void Reachability::setProbeOnlyForTesting(bool probeOnly) { g_probeOnly = probeOnly; }
 void Reachability::setProbeIntervalForTesting(int milliseconds) { g_probeIntervalMs = milliseconds; }
 
 Reachability::NetworkStatus Reachability::interfaceGuess() const
 {
-    const QHostAddress literal(m_host);
-    if (literal.isLoopback() || m_host == QLatin1String("localhost"))
+    if (ServiceAddress::isLoopbackHost(m_host))
         return ReachableViaWiFi;
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& interface : interfaces) {
@@ -73,8 +78,11 @@ bool Reachability::startNotifier()
         return true;
     m_running = true;
     // NetworkManager's backend only: it asks the system bus, where the GIO backend loads GIO and its modules and,
-    // without a session bus, forks a D-Bus launch. Without NetworkManager the probe below does the work.
-    if (!g_probeOnly && QNetworkInformation::loadBackendByName(QStringLiteral("networkmanager"))) {
+    // without a session bus, forks a D-Bus launch. Without NetworkManager the probe below does the work. The
+    // system's state says nothing of a host on this machine (it reads offline where no network is up): the probe
+    // of that host's port is the answer there.
+    if (!g_probeOnly && !ServiceAddress::isLoopbackHost(m_host)
+        && QNetworkInformation::loadBackendByName(QStringLiteral("networkmanager"))) {
         QNetworkInformation* info = QNetworkInformation::instance();
         if (info && info->reachability() != QNetworkInformation::Reachability::Unknown) {
             m_system = info;

@@ -7,7 +7,7 @@ class QNetworkInformation;
 class QTcpSocket;
 
 // Whether a host can be reached. Follows NetworkManager where it runs, else probes the host with a timed TCP
-// connection every few seconds. Reports every change with reachabilityChanged() on the main thread, and answers
+// connection every few seconds; a host on this machine is always probed, since it answers without any network. Reports every change with reachabilityChanged() on the main thread, and answers
 // its status at any time: from the start a machine without any network reads as not reachable.
 class Reachability : public QObject {
     Q_OBJECT
@@ -16,13 +16,14 @@ public:
 
     // "host" or "host:port" (port 443 when none is given).
     explicit Reachability(const QString& hostAndPort, QObject* parent = nullptr);
+    Reachability(const QString& host, quint16 port, QObject* parent = nullptr);
     ~Reachability() override;
-    // The host the screens watch: the user default "ReachabilityHost", else a well-known public web host.
-    static QString defaultHost();
 
     bool startNotifier();
     void stopNotifier();
     NetworkStatus currentReachabilityStatus() const { return m_status; }
+    const QString& host() const { return m_host; }
+    quint16 port() const { return m_port; }
     bool usesSystemInformation() const { return m_system != nullptr; }
 
     // Tests: probe the host directly, and how often.
@@ -33,6 +34,7 @@ signals:
     void reachabilityChanged();
 
 private:
+    void init();
     void setStatus(NetworkStatus status);
     void followSystem();
     void probe();

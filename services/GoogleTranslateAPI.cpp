@@ -128,20 +128,22 @@ QString GoogleTranslateAPI::percentEncodeString(const QString& string)
 QByteArray GoogleTranslateAPI::requestBody(const QString& key, const QString& sourceCode, const QString& targetCode,
                                            const QString& text)
 {
-    // Written once into one buffer of the exact size: the text may be long, and every copy of it would cost as
-    // much again.
+    // Every value is encoded, the codes too: a code is a line of a file, and an ampersand or an equals sign in it
+    // must not add fields of its own. Written once into one buffer of the exact size: the text may be long, and
+    // every copy of it would cost as much again.
     const QByteArray keyBytes = key.toUtf8(), sourceBytes = sourceCode.toUtf8(), targetBytes = targetCode.toUtf8();
     const QByteArray textBytes = text.toUtf8();
     const qsizetype keySize = percentEncodedSize(keyBytes), textSize = percentEncodedSize(textBytes);
+    const qsizetype sourceSize = percentEncodedSize(sourceBytes), targetSize = percentEncodedSize(targetBytes);
     QByteArray body;
-    body.reserve(std::char_traits<char>::length("key=&source=&target=&q=") + keySize + sourceBytes.size()
-                 + targetBytes.size() + textSize + 2); // the encoder's two places of slack
+    body.reserve(std::char_traits<char>::length("key=&source=&target=&q=") + keySize + sourceSize + targetSize
+                 + textSize + 2); // the encoder's two places of slack
     body += "key=";
     appendPercentEncoded(body, keyBytes, keySize);
     body += "&source=";
-    body += sourceBytes;
+    appendPercentEncoded(body, sourceBytes, sourceSize);
     body += "&target=";
-    body += targetBytes;
+    appendPercentEncoded(body, targetBytes, targetSize);
     body += "&q=";
     appendPercentEncoded(body, textBytes, textSize);
     return body;
@@ -201,6 +203,7 @@ bool GoogleTranslateAPI::translate(const std::optional<QString>& text, const std
     const QString sourceCode = sourceLang ? m_langdic.value(*sourceLang) : QString();
     const QString targetCode = destLang ? m_langdic.value(*destLang) : QString();
     const QByteArray body = requestBody(m_apiKey, sourceCode, targetCode, text.value_or(QString()));
+    m_sourceLength = text ? text->size() : 0;
 
     const QUrl url = serviceUrl();
     m_delegate.set(delegate);
@@ -310,6 +313,17 @@ void GoogleTranslateAPI::connectionDidFinishLoading()
         reportFailure(errorFromServiceReply(status, body.serviceMessage));
         return;
     case ReplyBody::Kind::Translation:
+        if (body.text && body.text->size() > longestTranslation(m_sourceLength)) {
+            qCWarning(lcServices) << "a translation of" << body.text->size() << "characters refused for a text of"
+                                  << m_sourceLength;
+            GoogleTranslateAPIError failure;
+            failure.kind = GoogleTranslateAPIError::Kind::TooLong;
+            failure.httpStatus = status;
+            failure.localizedDescription =
+                QStringLiteral("The translation service sent a translation far longer than the text sent.");
+            reportFailure(failure);
+            return;
+        }
         reportFinished(body.text);
         return;
     }
@@ -351,8 +365,19 @@ GoogleTranslateAPIError GoogleTranslateAPI::errorFromServiceReply(int status, co
         description.replace(m_apiKey, QStringLiteral("…"), Qt::CaseInsensitive); // the key is never shown
     failure.localizedDescription =
         description.isEmpty() ? QStringLiteral("The translation service answered with an error (HTTP %1).").arg(status)
-                              : description;
+                              : readableServiceMessage(description);
     return failure;
+}
+
+QString GoogleTranslateAPI::readableServiceMessage(const QString& message)
+{
+    // The message comes from the peer and may be as long as a reply; an alert lays out every character of it.
+    if (message.size() <= kLongestServiceMessage)
+        return message;
+    qsizetype cut = kLongestServiceMessage - 1; // room for the ellipsis
+    if (message.at(cut - 1).isHighSurrogate())
+        --cut; // never half a character
+    return message.first(cut).trimmed() + QChar(0x2026);
 }
 
 void GoogleTranslateAPI::reportFinished(const std::optional<QString>& text)

@@ -22,6 +22,7 @@ struct GoogleTranslateAPIError {
         Service,         // the service answered with an HTTP error status or its error object
         UnreadableReply, // a successful status with a body that is not UTF-8 JSON
         TooLarge,        // the reply is larger than any translation
+        TooLong,         // the translation is far longer than any translation of the text sent; nothing is kept
         RefusedAddress,  // the configured service address is not one a key may be sent to; nothing was sent
     };
     Kind kind = Kind::Transport;
@@ -58,6 +59,15 @@ public:
     static constexpr double kDefaultDeadlineSeconds = 120.0;
     // No translation reply comes near this; a larger one is refused before it fills the memory.
     static constexpr qint64 kMaxReplyBytes = 10 * 1024 * 1024;
+    // The most of the service's own error message that is shown; a longer one is cut and ends with "…".
+    static constexpr qsizetype kLongestServiceMessage = 300;
+
+    // The longest translation taken for a text of `sourceLength` UTF-16 units: ten times as long, and a thousand
+    // units more for short texts. No language writes a text ten times as long as another; what is longer is a
+    // broken or hostile reply, refused before it reaches a text view.
+    static constexpr qsizetype longestTranslation(qsizetype sourceLength) { return 10 * sourceLength + 1000; }
+    // The service's message as it is shown: at most kLongestServiceMessage characters, "…" where it was cut.
+    static QString readableServiceMessage(const QString& message);
 
     // Reads the translation-code map from the bundle.
     GoogleTranslateAPI();
@@ -78,7 +88,7 @@ public:
 
     // UTF-8 bytes; letters, digits and - . _ ~ stay, every other byte becomes %XX (upper-case hex).
     static QString percentEncodeString(const QString& string);
-    // "key=…&source=…&target=…&q=…" as sent; the two codes go in as the map gives them.
+    // "key=…&source=…&target=…&q=…" as sent, every value percent-encoded.
     static QByteArray requestBody(const QString& key, const QString& sourceCode, const QString& targetCode,
                                   const QString& text);
     // Where requests go, from the settings; empty when a setting names an address that is refused.
@@ -113,5 +123,6 @@ private:
     QPointer<QNetworkReply> m_connection;
     QByteArray m_responsebodydata;
     QHash<QString, QString> m_langdic;
+    qsizetype m_sourceLength = 0;
     bool m_used = false;
 };

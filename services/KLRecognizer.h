@@ -54,6 +54,11 @@ public:
     void setProvider(int provider) { m_provider = provider; }
     KLRecognizerDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(KLRecognizerDelegate* delegate) { m_delegate.set(delegate); }
+    // The delegate the dictation under way (or the last one) reports to: the delegate when it was asked for.
+    KLRecognizerDelegate* reportsTo() const { return m_reportsTo.get(); }
+    // The dictation's further reports go to `delegate`: a scene that closes hands its dictation to the scene
+    // beneath, so that the result is not lost with it.
+    void setReportsTo(KLRecognizerDelegate* delegate) { m_reportsTo.set(delegate); }
     const std::shared_ptr<SpeechSession>& session() const { return m_session; }
     DictationTransaction* nuanceRecognizer() const { return m_nuanceRecognizer; }
     KLConfigurator* configurator() const { return m_configurator; }

@@ -26,12 +26,17 @@ void KLViewController::txtL1TapRecognized() { segueToEditingView(nullptr); }
 
 void KLViewController::prepareEditingScene(StoryboardSegue& segue, QObject* sender)
 {
-    if (sceneTag() != MainScene
-        || EditionTraits::current().editingSceneSide != EditionTraits::EditingSceneSide::HandedOver)
+    if (sceneTag() != MainScene)
+        return;
+    auto* destination = qobject_cast<KLViewController*>(segue.destination.data());
+    // The source as the user left it, blanks at its ends included, where the pair holds it trimmed.
+    if (destination && m_txtL1)
+        destination->m_carriedSourceText = m_txtL1->toPlainText();
+    if (EditionTraits::current().editingSceneSide != EditionTraits::EditingSceneSide::HandedOver)
         return;
     m_activeTextView = Outlets::tag(sender) == 1 ? m_txtL1 : m_txtL2;
     // The editing scene reads only the tag of this view during its set-up.
-    if (auto* destination = qobject_cast<KLViewController*>(segue.destination.data()))
+    if (destination)
         destination->setActiveTextView(m_activeTextView);
 }
 

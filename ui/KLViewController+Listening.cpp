@@ -6,6 +6,7 @@
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Log.h"
+#include "platform/ui/Animations.h"
 #include "platform/ui/NoticeBar.h"
 #include "platform/ui/Outlets.h"
 
@@ -107,11 +108,11 @@ void KLViewController::cancelListening(QObject*)
         m_vuMeter->stop();
 }
 
-void KLViewController::setRecordingImages(const QString& name, const QString& smallName)
+void KLViewController::setRecordingImages(const QString& name, const QString& smallName, bool animated)
 {
     const bool inBackground = EditionTraits::current().setsRecordingImagesAsBackground;
-    setImage(name, m_btnListen, true, inBackground);
-    setImage(smallName, m_btnListenInAccessory, true, inBackground);
+    setImage(name, m_btnListen, animated, inBackground);
+    setImage(smallName, m_btnListenInAccessory, animated, inBackground);
 }
 
 // The controls that make way for the listening ones while a dictation runs: out at listen, back at its end.
@@ -167,24 +168,24 @@ void KLViewController::recognizer(KLRecognizer*, const std::optional<QString>& r
             showWithAnimation(m_viewTextSizeButtons, kFadeSeconds);
     } else {
         const QString& text = *results;
+        // The source view the text goes into: the editing scene's while one is open over this scene, so that
+        // its Done keeps the text with what the user typed there.
+        KLViewController* scene = sceneTakingDictation();
         using Dictated = EditionTraits::DictatedText;
         switch (edition.dictatedText) {
-        case Dictated::NewPairInEditingScene: {
-            // An editing scene the user opened while this scene's dictation ran takes the text as its own.
-            auto* openEditing = qobject_cast<KLViewController*>(presentedViewController());
-            KLViewController* editing = sceneTag() == EditingScene ? this : openEditing;
+        case Dictated::NewPairInEditingScene:
             if (m_vuMeter)
                 m_vuMeter->stop();
-            if (sceneTag() == MainScene && !openEditing) {
+            if (scene->sceneTag() == MainScene) {
                 prepareForNewNode(nullptr);
                 node = m_nodeManager ? m_nodeManager->node() : nullptr;
                 if (node)
                     node->setText1(text);
                 performSegueWithIdentifier(QStringLiteral("Second"), nullptr);
-            } else if (editing) {
-                editing->insertString(text, editing->m_txtL1);
-                if (node && editing->m_txtL1)
-                    node->setText1(editing->m_txtL1->toPlainText());
+            } else {
+                scene->insertString(text, scene->m_txtL1);
+                if (node && scene->m_txtL1)
+                    node->setText1(scene->m_txtL1->toPlainText());
             }
             if (edition.fadesTextSizeButtonsWhileListening)
                 showWithAnimation(m_viewTextSizeButtons, kFadeSeconds);
@@ -197,18 +198,17 @@ void KLViewController::recognizer(KLRecognizer*, const std::optional<QString>& r
                 translate(nullptr);
             }
             break;
-        }
         case Dictated::InsertedAndStored:
-            insertString(text, m_txtL1);
-            if (node && m_txtL1)
-                node->setText1(m_txtL1->toPlainText());
+            scene->insertString(text, scene->m_txtL1);
+            if (node && scene->m_txtL1)
+                node->setText1(scene->m_txtL1->toPlainText());
             if (edition.dismissesStatusBarNoticeAfterDictation)
                 NoticeBar::shared().dismiss();
             break;
         case Dictated::InsertedUntilTranslation:
-            insertString(text, m_txtL1);
+            scene->insertString(text, scene->m_txtL1);
             qCInfo(lcUi) << "dictated text inserted into the source view,"
-                         << (m_txtL1 ? m_txtL1->toPlainText().size() : 0) << "characters now";
+                         << (scene->m_txtL1 ? scene->m_txtL1->toPlainText().size() : 0) << "characters now";
             break;
         }
     }
@@ -242,6 +242,50 @@ void KLViewController::recognizer(KLRecognizer*, const SpeechError& error, const
         NoticeBar::shared().dismiss();
     fadeListeningControls(true);
     endOfDictation();
+}
+
+KLViewController* KLViewController::sceneTakingDictation()
+{
+    if (sceneTag() != MainScene)
+        return this;
+    auto* editing = qobject_cast<KLViewController*>(presentedViewController());
+    return editing && editing->sceneTag() == EditingScene ? editing : this;
+}
+
+// A refresh while this scene's dictation runs (back from an editing scene opened meanwhile, or a translation
+// that arrives during it) shows the dictation's controls as its course has them now.
+void KLViewController::showDictationUnderWay()
+{
+    if (!m_recognizer || m_recognizer->reportsTo() != this || m_recognizer->state() == KLRecognizer::Idle)
+        return;
+    const EditionTraits& edition = EditionTraits::current();
+    const KLRecognizer::State state = m_recognizer->state();
+    const bool recording = state == KLRecognizer::Recording;
+    // Stop and cancel stay until the recording has finished.
+    setShown(m_btnCancelListening, recording || state == KLRecognizer::Requested);
+    setShown(m_btnStopListening, recording || state == KLRecognizer::Requested);
+    if (recording)
+        setRecordingImages(QStringLiteral("StopRecording"), QStringLiteral("StopRecordingSmall"), false);
+    else
+        setRecordingImages(QStringLiteral("StartRecording"), QStringLiteral("StartRecordingSmall"), false);
+    if (recording && edition.titlesListenButtonWhileRecording && m_btnListen)
+        m_btnListen->setText(QStringLiteral("I'm lisning"));
+    // What made way for the listening controls stays away until the result.
+    if (edition.fadesTranslateButtonsWhileListening) {
+        Animations::setAlpha(m_btnTranslate, 0.0);
+        Animations::setAlpha(m_btnTranslateInAccessory, 0.0);
+    }
+    if (edition.fadesTextSizeButtonsWhileListening)
+        Animations::setAlpha(m_viewTextSizeButtons, 0.0);
+}
+
+// An editing scene that closes while its own dictation runs hands it to the scene beneath, which shows it and
+// takes its result.
+void KLViewController::handDictationToPresentingScene()
+{
+    auto* beneath = qobject_cast<KLViewController*>(presentingViewController());
+    if (beneath && m_recognizer && m_recognizer->reportsTo() == this && m_recognizer->state() != KLRecognizer::Idle)
+        m_recognizer->setReportsTo(beneath);
 }
 
 // The dictation has ended: nothing is left to stop or cancel, and the editing scene's buttons work again.

@@ -52,12 +52,21 @@ QPixmap tinted(const QPixmap& image, const QColor& color)
 }
 }
 
-QIcon KLViewController::imageNamed(const QString& name) const { return Images::icon(Edition::code() + name); }
+namespace {
+// An edition that lacks an image shows the shipped one of the same role rather than none.
+QString editionImageName(const QString& name)
+{
+    return Images::editionImageName(Edition::code(), name, QLatin1String(Edition::kShipped));
+}
+}
+
+QIcon KLViewController::imageNamed(const QString& name) const { return Images::icon(editionImageName(name)); }
 
 void KLViewController::setImage(const QString& name, QAbstractButton* button, bool animated, bool inBackground)
 {
-    const QIcon image = imageNamed(name);
-    const QString path = Images::path(Edition::code() + name);
+    const QString fullName = editionImageName(name);
+    const QIcon image = Images::icon(fullName);
+    const QString path = Images::path(fullName);
     auto assign = [button = QPointer<QAbstractButton>(button), name, image, path, inBackground] {
         if (!button)
             return;

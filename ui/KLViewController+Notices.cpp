@@ -9,6 +9,7 @@
 #include "platform/Log.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/NoticeBar.h"
+#include "services/GoogleTranslateAPI.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -162,11 +163,32 @@ void KLViewController::alertView(QMessageBox*, int buttonIndex)
     }
 }
 
+void KLViewController::watchNetwork()
+{
+    m_internetReachable.reset();
+    const QString configured = Settings::get(Settings::reachabilityHost).trimmed();
+    const QUrl service = GoogleTranslateAPI::serviceUrl();
+    if (!configured.isEmpty()) {
+        m_internetReachable = std::make_unique<Reachability>(configured);
+    } else if (service.isValid()) {
+        const int defaultPort = service.scheme() == QLatin1String("http") ? 80 : 443;
+        m_internetReachable =
+            std::make_unique<Reachability>(service.host(), static_cast<quint16>(service.port(defaultPort)));
+    }
+    if (m_internetReachable) {
+        m_notificationConnections << connect(m_internetReachable.get(), &Reachability::reachabilityChanged, this,
+                                             &KLViewController::checkNetworkStatus);
+        m_internetReachable->startNotifier();
+    }
+    // The monitor's status is known from the start: a machine that starts offline reads offline at once.
+    checkNetworkStatus();
+}
+
 void KLViewController::checkNetworkStatus()
 {
-    if (!m_internetReachable)
-        return;
-    m_noInternet = m_internetReachable->currentReachabilityStatus() == Reachability::NotReachable;
+    // No monitor: the translation address is refused, and the request's own failure names the setting.
+    m_noInternet =
+        m_internetReachable && m_internetReachable->currentReachabilityStatus() == Reachability::NotReachable;
 }
 
 void KLViewController::playSoundEffect(const QString& name)

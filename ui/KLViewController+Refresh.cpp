@@ -8,6 +8,7 @@
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
+#include "model/TextCleaning.h"
 #include "platform/Device.h"
 #include "platform/Scheduler.h"
 #include "platform/ui/Images.h"
@@ -47,6 +48,7 @@ void KLViewController::updateUI()
         m_btnCancelListening->hide();
     if (m_btnStopListening)
         m_btnStopListening->hide();
+    showDictationUnderWay();
     adjustFontSizeToWidth();
     statusBarNotificationStyles();
     customizeFonts();
@@ -84,9 +86,15 @@ void KLViewController::updateUIFromNode()
     if (node) {
         m_shownText1 = node->text1().value_or(QString());
         m_shownText2 = node->text2().value_or(QString());
-        // A view that already shows the text keeps it, with its caret and its undo history.
-        if (m_txtL1 && m_txtL1->toPlainText() != m_shownText1)
-            m_txtL1->setPlainText(m_shownText1);
+        // A view that already shows the text keeps it, with its caret and its undo history; so does a source
+        // view that shows it with blanks at its ends, which the pair leaves out as translate does.
+        const QString source = m_txtL1 ? m_txtL1->toPlainText() : QString();
+        if (m_txtL1 && source != m_shownText1) {
+            if (!m_shownText1.isEmpty() && TextCleaning::trimmingBlanksAndTabs(source) == m_shownText1)
+                m_shownText1 = source;
+            else
+                m_txtL1->setPlainText(m_shownText1);
+        }
         if (m_txtL2 && m_txtL2->toPlainText() != m_shownText2)
             m_txtL2->setPlainText(m_shownText2);
     }

@@ -7,6 +7,7 @@
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
+#include "model/TextCleaning.h"
 #include "platform/Scheduler.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/Outlets.h"
@@ -14,6 +15,7 @@
 
 #include <QGuiApplication>
 #include <QInputMethod>
+#include <QTextCursor>
 #include <utility>
 
 void KLViewController::viewDidLoad()
@@ -157,7 +159,17 @@ void KLViewController::viewWillAppear(bool animated)
     if (sceneTag() == EditingScene
         && edition.retranslateOnReturn == EditionTraits::RetranslateOnReturn::AfterEditingSceneVisit)
         setEditingSceneVisited(true);
+    // The editing scene opens on the source as the main scene shows it (the refresh keeps it where the pair
+    // holds the same text), with the carets after the texts, where the user goes on writing or dictating.
+    const std::optional<QString> carried = std::exchange(m_carriedSourceText, std::nullopt);
+    if (carried && m_txtL1)
+        m_txtL1->setPlainText(*carried);
     updateUI();
+    if (carried) {
+        for (QTextEdit* textView : {m_txtL1.data(), m_txtL2.data()})
+            if (textView)
+                textView->moveCursor(QTextCursor::End);
+    }
     if (m_recognizer)
         m_recognizer->initializeASRSoundEffects();
 }
@@ -186,22 +198,21 @@ bool KLViewController::textChangedInEditingScene()
     if (!text1 || text1->isEmpty())
         return false;
     const QString shown = m_txtL1 ? m_txtL1->toPlainText() : QString();
-    if (*text1 == shown)
+    // The pair holds the source trimmed, as translate sends it: blanks the user left at its ends are no change.
+    if (*text1 == shown || *text1 == TextCleaning::trimmingBlanksAndTabs(shown))
         return false;
-    if (m_txtL1)
+    if (m_txtL1) {
         m_txtL1->setPlainText(*text1);
+        // Writing or dictating goes on after the text, as it did in the editing scene.
+        m_txtL1->moveCursor(QTextCursor::End);
+    }
     return true;
 }
 
 void KLViewController::viewDidAppear(bool animated)
 {
     ViewController::viewDidAppear(animated);
-    m_internetReachable = std::make_unique<Reachability>(Reachability::defaultHost());
-    m_notificationConnections << connect(m_internetReachable.get(), &Reachability::reachabilityChanged, this,
-                                         &KLViewController::checkNetworkStatus);
-    m_internetReachable->startNotifier();
-    // The monitor's status is known from the start: a machine that starts offline reads offline at once.
-    checkNetworkStatus();
+    watchNetwork();
 
     if (sceneTag() == EditingScene) {
         const EditionTraits& edition = EditionTraits::current();

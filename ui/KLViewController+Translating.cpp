@@ -312,6 +312,8 @@ void KLViewController::done(QObject* sender)
     }
     if (edition.startsFreshPairAfterEditing)
         prepareForNewNode(sender);
+    if (sceneTag() == EditingScene)
+        handDictationToPresentingScene();
     if (edition.flipsBetweenSides() && sceneTag() == EditingScene && m_observesLinguist && m_linguist) {
         m_linguist->removeObserversOwnedBy(this);
         m_observesLinguist = false;

@@ -117,6 +117,8 @@ public:
     // The answer to the clear confirmation (0 Cancel, 1 OK).
     void alertView(QMessageBox* alert, int buttonIndex);
     void checkNetworkStatus();
+    // Starts a new network monitor for the host translation requests go to (at each appearance).
+    void watchNetwork();
     void playSoundEffect(const QString& name);
     void showAlert();
 
@@ -396,6 +398,7 @@ private:
     void storeClearedSide();
     void presentTextActionsBubble();
     void prepareEditingScene(StoryboardSegue& segue, QObject* sender);
+    std::optional<QString> m_carriedSourceText; // handed over by the main scene until the first appearance
     void endEditing();
     // ---- one request at a time, kept edits, the way back from the editing scene
     void takeTranslation(const std::optional<QString>& results);
@@ -424,9 +427,13 @@ private:
     // ---- listening and speaking
     void connectListeningAndSpeaking();
     void makeVuMeter();
-    void setRecordingImages(const QString& name, const QString& smallName);
+    void setRecordingImages(const QString& name, const QString& smallName, bool animated = true);
     void fadeListeningControls(bool in);
     void endOfDictation();
+    // This scene, or the editing scene open over it, whose source view a recognised text goes into.
+    KLViewController* sceneTakingDictation();
+    void showDictationUnderWay();
+    void handDictationToPresentingScene();
     // Speak reads the pair's active side; the button follows that side's text and language as they change.
     void followSpokenText();
     void refreshSpeakButton();

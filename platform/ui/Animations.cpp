@@ -1,13 +1,50 @@
 #include "platform/ui/Animations.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QPropertyAnimation>
 #include <QWidget>
+#include <algorithm>
 
 namespace Animations {
 
 namespace {
+// The part of a view whose look differs between two pictures of it, in the view's coordinates.
+QRect changedRect(const QPixmap& before, const QPixmap& after)
+{
+    const QImage a = before.toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage b = after.toImage().convertToFormat(QImage::Format_ARGB32);
+    if (a.size() != b.size())
+        return QRect(QPoint(0, 0), before.deviceIndependentSize().toSize());
+    int left = a.width(), top = a.height(), right = -1, bottom = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x)
+            if (rowA[x] != rowB[x]) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+    }
+    if (right < 0)
+        return {};
+    const qreal ratio = before.devicePixelRatio();
+    return QRectF(QPointF(left, top) / ratio, QPointF(right + 1, bottom + 1) / ratio).toAlignedRect();
+}
+
+// The innermost widget of the view that holds the whole of `area`, the view itself at the least.
+QWidget* holderOf(QWidget* view, const QRect& area)
+{
+    QWidget* holder = view->childAt(area.center());
+    while (holder && holder != view && !QRect(holder->mapTo(view, QPoint(0, 0)), holder->size()).contains(area))
+        holder = holder->parentWidget();
+    return holder ? holder : view;
+}
+
 QGraphicsOpacityEffect* opacityEffect(QWidget* view)
 {
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
@@ -65,13 +102,24 @@ void crossDissolve(QWidget* view, double seconds, const std::function<void()>& c
             change();
         return;
     }
-    auto* snapshot = new QLabel(view);
-    snapshot->setObjectName(QStringLiteral("CrossDissolveSnapshot"));
-    snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
-    snapshot->setPixmap(view->grab());
-    snapshot->setGeometry(view->rect());
+    const QPixmap before = view->grab();
     if (change)
         change();
+    const QRect changed = changedRect(before, view->grab());
+    if (changed.isEmpty())
+        return;
+    // Only the old look of what changed fades, over the widget that holds it: when the layout moves things while
+    // the dissolve runs, it moves along, and nothing else of the old look lingers where it no longer is.
+    QWidget* holder = holderOf(view, changed);
+    auto* snapshot = new QLabel(holder);
+    snapshot->setObjectName(QStringLiteral("CrossDissolveSnapshot"));
+    snapshot->setAttribute(Qt::WA_TransparentForMouseEvents);
+    const qreal ratio = before.devicePixelRatio();
+    QPixmap old =
+        before.copy(QRectF(QPointF(changed.topLeft()) * ratio, QSizeF(changed.size()) * ratio).toAlignedRect());
+    old.setDevicePixelRatio(ratio);
+    snapshot->setPixmap(old);
+    snapshot->setGeometry(QRect(holder->mapFrom(view, changed.topLeft()), changed.size()));
     snapshot->show();
     snapshot->raise();
     auto* effect = new QGraphicsOpacityEffect(snapshot);

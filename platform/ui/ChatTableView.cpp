@@ -4,12 +4,23 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <utility>
 
 namespace {
 constexpr int kScrollStep = 20;
+// Heights kept at most; past it, those of rows far from the place are let go (and measured again when shown).
+constexpr size_t kHeightsKept = 8192;
+constexpr int kRowsKeptAround = 2048;
 
 int clampToInt(qint64 value) { return static_cast<int>(std::clamp<qint64>(value, 0, std::numeric_limits<int>::max())); }
+
+bool isStep(int action)
+{
+    return action == QAbstractSlider::SliderSingleStepAdd || action == QAbstractSlider::SliderSingleStepSub
+           || action == QAbstractSlider::SliderPageStepAdd || action == QAbstractSlider::SliderPageStepSub;
+}
 }
 
 ChatTableView::ChatTableView(QWidget* parent) : QAbstractItemView(parent)
@@ -18,6 +29,13 @@ ChatTableView::ChatTableView(QWidget* parent) : QAbstractItemView(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(NoSelection);
     setEditTriggers(NoEditTriggers);
+    QScrollBar* bar = verticalScrollBar();
+    // Told before the value changes: a step walks, a move of the handle may jump.
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar](int action) {
+        m_barAction = {action, bar->sliderPosition()};
+    });
+    // The range holds still while the handle is dragged; let go, it follows the place again.
+    connect(bar, &QAbstractSlider::sliderReleased, this, &ChatTableView::syncScrollBar);
 }
 
 int ChatTableView::rows() const { return model() ? model()->rowCount(rootIndex()) : 0; }
@@ -26,81 +44,124 @@ void ChatTableView::setModel(QAbstractItemModel* newModel)
 {
     QAbstractItemView::setModel(newModel);
     m_place = {};
-    forgetHeights(0, -1);
+    forgetAllHeights();
 }
 
 void ChatTableView::reset()
 {
     QAbstractItemView::reset();
-    forgetHeights(0, -1);
+    forgetAllHeights();
     m_place = clamped(m_place);
     syncScrollBar();
     viewport()->update();
 }
 
-// first..last, or every row when last < first; the table is sized to the model's rows again.
+void ChatTableView::forgetAllHeights()
+{
+    m_heights.clear();
+    m_measuredSum = 0;
+}
+
 void ChatTableView::forgetHeights(int first, int last)
 {
-    if (last < first) {
-        m_heights.assign(static_cast<size_t>(rows()), -1);
-        m_measuredSum = 0;
-        m_measuredRows = 0;
+    if (last < first)
+        return;
+    const auto forget = [this](std::unordered_map<int, int>::iterator at) {
+        m_measuredSum -= at->second;
+        return m_heights.erase(at);
+    };
+    if (qint64(last) - first < qint64(m_heights.size())) {
+        for (int row = first; row <= last; ++row)
+            if (const auto at = m_heights.find(row); at != m_heights.end())
+                forget(at);
         return;
     }
-    for (int row = std::max(0, first); row <= last && row < static_cast<int>(m_heights.size()); ++row) {
-        int& height = m_heights[static_cast<size_t>(row)];
-        if (height >= 0) {
-            m_measuredSum -= height;
-            --m_measuredRows;
-            height = -1;
+    for (auto at = m_heights.begin(); at != m_heights.end();)
+        at = at->first >= first && at->first <= last ? forget(at) : std::next(at);
+}
+
+void ChatTableView::shiftHeights(int from, int by)
+{
+    if (std::none_of(m_heights.begin(), m_heights.end(), [from](const auto& entry) { return entry.first >= from; }))
+        return; // rows came or went after every measured one: the common case, an answer at the end
+    std::unordered_map<int, int> shifted;
+    shifted.reserve(m_heights.size());
+    for (const auto& [row, height] : m_heights)
+        shifted.emplace(row >= from ? row + by : row, height);
+    m_heights.swap(shifted);
+}
+
+void ChatTableView::forgetFarHeights() const
+{
+    for (auto at = m_heights.begin(); at != m_heights.end();) {
+        if (std::abs(at->first - m_place.row) > kRowsKeptAround) {
+            m_measuredSum -= at->second;
+            at = m_heights.erase(at);
+        } else {
+            ++at;
         }
     }
 }
 
 int ChatTableView::estimatedRowHeight() const
 {
-    if (m_measuredRows > 0)
-        return std::max<int>(1, static_cast<int>(m_measuredSum / m_measuredRows));
+    if (!m_heights.empty())
+        return std::max<int>(1, static_cast<int>(m_measuredSum / static_cast<qint64>(m_heights.size())));
     return 2 * fontMetrics().height();
 }
 
 int ChatTableView::rowHeight(int row) const
 {
-    if (row < 0 || row >= static_cast<int>(m_heights.size()))
+    if (row < 0 || row >= rows())
         return estimatedRowHeight();
-    int& height = m_heights[static_cast<size_t>(row)];
-    if (height < 0) {
-        const QModelIndex index = model()->index(row, 0, rootIndex());
-        QStyleOptionViewItem option;
-        initViewItemOption(&option);
-        option.rect = QRect(0, 0, viewport()->width(), 0);
-        QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
-        height = std::max(1, delegate ? delegate->sizeHint(option, index).height() : 1);
-        m_measuredSum += height;
-        ++m_measuredRows;
-    }
+    if (const auto known = m_heights.find(row); known != m_heights.end())
+        return known->second;
+    const QModelIndex index = model()->index(row, 0, rootIndex());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = QRect(0, 0, viewport()->width(), 0);
+    QAbstractItemDelegate* delegate = itemDelegateForIndex(index);
+    const int height = std::max(1, delegate ? delegate->sizeHint(option, index).height() : 1);
+    if (m_heights.size() >= kHeightsKept)
+        forgetFarHeights();
+    m_heights.emplace(row, height);
+    m_measuredSum += height;
     return height;
 }
+
+ChatTableView::MeasureBasis ChatTableView::currentBasis() const { return {viewport()->width(), window()->size()}; }
+
+bool ChatTableView::measureAgainIfChanged()
+{
+    const MeasureBasis basis = currentBasis();
+    if (basis == m_basis)
+        return false;
+    m_basis = basis;
+    forgetAllHeights();
+    return true;
+}
+
+int ChatTableView::exactReach() const { return std::max(viewport()->height(), kScrollStep); }
 
 ChatTableView::Place ChatTableView::lastPlace() const
 {
     const int viewportHeight = viewport()->height();
-    int below = 0;
+    qint64 below = 0;
     for (int row = rows() - 1; row >= 0; --row) {
         below += rowHeight(row);
         if (below >= viewportHeight)
-            return {row, below - viewportHeight};
+            return {row, clampToInt(below - viewportHeight)};
     }
     return {};
 }
 
-int ChatTableView::reachFrom(Place place, int limit) const
+ChatTableView::Reach ChatTableView::reachFrom(Place place, qint64 limit) const
 {
     const int count = rows();
-    qint64 reach = -place.offset;
-    for (int row = place.row; row < count && reach <= limit; ++row)
-        reach += rowHeight(row);
-    return clampToInt(reach);
+    Reach reach{-place.offset, place.row};
+    while (reach.next < count && reach.pixels < limit)
+        reach.pixels += rowHeight(reach.next++);
+    return reach;
 }
 
 ChatTableView::Place ChatTableView::clamped(Place place) const
@@ -113,7 +174,7 @@ ChatTableView::Place ChatTableView::clamped(Place place) const
     // A place is past the last one only when the rows below it leave the viewport short: the end of a long
     // history is measured (and read) only when the view gets there.
     const int viewportHeight = viewport()->height();
-    return reachFrom(place, viewportHeight) >= viewportHeight ? place : lastPlace();
+    return reachFrom(place, viewportHeight).pixels >= viewportHeight ? place : lastPlace();
 }
 
 // Walks the rows: dy > 0 shows rows further down.
@@ -132,46 +193,73 @@ ChatTableView::Place ChatTableView::movedBy(Place place, int dy) const
     return clamped(place);
 }
 
+// The inverse of syncScrollBar's value: pixels from an end near it, the estimate elsewhere.
 ChatTableView::Place ChatTableView::placeOfScrollValue(int value) const
 {
+    const int maximum = verticalScrollBar()->maximum();
     if (value <= 0)
         return {};
-    if (value >= verticalScrollBar()->maximum())
+    if (value >= maximum)
         return lastPlace();
-    const int estimate = estimatedRowHeight();
+    const int exact = exactReach();
+    if (value < exact)
+        return movedBy({}, value);
+    if (maximum - value < exact)
+        return movedBy(lastPlace(), value - maximum);
+    const int estimate = m_scaleEstimate > 0 ? m_scaleEstimate : estimatedRowHeight();
     Place place{value / estimate, 0};
-    if (place.row < rows())
-        place.offset = static_cast<int>(qint64(value % estimate) * rowHeight(place.row) / estimate);
+    if (place.row >= rows())
+        return lastPlace();
+    place.offset = static_cast<int>(qint64(value % estimate) * rowHeight(place.row) / estimate);
     return clamped(place);
 }
 
-void ChatTableView::setPlace(Place place)
+void ChatTableView::setPlace(Place place, bool syncEvenIfSame)
 {
     place = clamped(place);
-    if (place == m_place)
+    const bool moved = place != m_place;
+    if (!moved && !syncEvenIfSame)
         return;
     m_place = place;
     syncScrollBar();
-    viewport()->update();
+    if (moved)
+        viewport()->update();
 }
 
+// The value is the place's distance from the top and the maximum adds its distance from the end. Each is counted
+// in real pixels while the end is within a page, so that a step lands on it exactly; further away it is the rows
+// on the estimate (never less than a page, so that no step is cut short), the row at the top by its fraction.
 void ChatTableView::syncScrollBar()
 {
     QScrollBar* bar = verticalScrollBar();
     const int viewportHeight = viewport()->height();
-    // The place is a clamped one: the rows below it fill the viewport exactly at the last place, and more
-    // than fill it before; when they do not fill it, every row fits and there is nothing to scroll.
-    const int reach = reachFrom(m_place, viewportHeight);
+    const int count = rows();
+    const int exact = exactReach();
+    m_scaleEstimate = estimatedRowHeight();
+    const Reach shown = reachFrom(m_place, viewportHeight);
     int maximum = 0;
     int value = 0;
-    if (m_place != Place{} || reach > viewportHeight) {
-        const qint64 estimate = estimatedRowHeight();
-        // At least room for the two ends and one place between them.
-        maximum = std::max(2, clampToInt(rows() * estimate - viewportHeight));
-        if (reach <= viewportHeight)
-            value = maximum;
-        else if (m_place != Place{})
-            value = std::clamp(clampToInt(m_place.row * estimate + m_place.offset), 1, maximum - 1);
+    // The place is a clamped one: unless every row fits at the top, the rows below it fill the viewport.
+    if (m_place != Place{} || shown.pixels > viewportHeight || shown.next < count) {
+        const qint64 estimate = m_scaleEstimate;
+        qint64 above = exact;
+        if (m_place.row < exact) { // a row is a pixel high at least: only then can the top be this near
+            above = m_place.offset;
+            for (int row = m_place.row; row > 0 && above < exact;)
+                above += rowHeight(--row);
+        }
+        if (above >= exact)
+            above = std::max<qint64>(exact, m_place.row * estimate
+                                                + qint64(m_place.offset) * estimate / rowHeight(m_place.row));
+        qint64 below = shown.pixels - viewportHeight;
+        int next = shown.next;
+        if (count - next < exact)
+            while (next < count && below < exact)
+                below += rowHeight(next++);
+        if (next < count)
+            below = std::max<qint64>(exact, below + qint64(count - next) * estimate);
+        value = clampToInt(above);
+        maximum = clampToInt(above + below);
     }
     m_syncingScrollBar = true;
     bar->setRange(0, maximum);
@@ -186,25 +274,25 @@ void ChatTableView::scrollContentsBy(int, int dy)
     if (m_syncingScrollBar || !model())
         return;
     const QScrollBar* bar = verticalScrollBar();
-    Place place;
-    // A drag goes where the handle points; wheel and arrow steps walk the rows from where they are, exactly.
-    if (bar->isSliderDown() || bar->value() <= 0 || bar->value() >= bar->maximum())
-        place = placeOfScrollValue(bar->value());
-    else
-        place = movedBy(m_place, -dy);
+    const BarAction told = std::exchange(m_barAction, {});
+    const int action = told.value == bar->value() ? told.action : QAbstractSlider::SliderNoAction;
     if (bar->isSliderDown()) {
-        m_place = place;
+        // A drag: the handle names the place, on the range it was given.
+        m_place = placeOfScrollValue(bar->value());
         viewport()->update();
-    } else {
-        m_place = {-1, 0}; // the scroll bar's value is set again even when the place is the same
-        setPlace(place);
+        return;
     }
+    // A wheel notch comes as a move of the handle: a move of up to a page is a step, a longer one a jump.
+    const bool step = isStep(action) || (action == QAbstractSlider::SliderMove && std::abs(dy) <= bar->pageStep());
+    setPlace(step ? movedBy(m_place, -dy) : placeOfScrollValue(bar->value()), true);
 }
 
 int ChatTableView::verticalOffset() const { return verticalScrollBar()->value(); }
 
 void ChatTableView::updateGeometries()
 {
+    if (measureAgainIfChanged())
+        m_place = clamped(m_place);
     syncScrollBar();
     QAbstractItemView::updateGeometries();
 }
@@ -217,13 +305,20 @@ void ChatTableView::doItemsLayout()
 
 void ChatTableView::resizeEvent(QResizeEvent* event)
 {
-    if (viewport()->width() != m_measuredWidth) {
-        // Heights follow the width: the rows measure again as they are shown.
-        m_measuredWidth = viewport()->width();
-        forgetHeights(0, -1);
-    }
+    measureAgainIfChanged();
     m_place = clamped(m_place);
     QAbstractItemView::resizeEvent(event);
+}
+
+void ChatTableView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        forgetAllHeights();
+        m_place = clamped(m_place);
+        syncScrollBar();
+        viewport()->update();
+    }
+    QAbstractItemView::changeEvent(event);
 }
 
 QRect ChatTableView::visualRect(const QModelIndex& index) const
@@ -335,6 +430,13 @@ void ChatTableView::paintEvent(QPaintEvent* event)
 {
     if (!model())
         return;
+    // The window may have changed its shape without this view changing its size: the rows are measured again
+    // and painted whole.
+    if (measureAgainIfChanged()) {
+        m_place = clamped(m_place);
+        syncScrollBar();
+        viewport()->update();
+    }
     QPainter painter(viewport());
     QStyleOptionViewItem option;
     initViewItemOption(&option);
@@ -370,8 +472,7 @@ void ChatTableView::rowsInserted(const QModelIndex& parent, int first, int last)
     if (parent == rootIndex() && first <= last) {
         const int added = last - first + 1;
         const bool hadRows = rows() > added;
-        const size_t at = std::min(static_cast<size_t>(first), m_heights.size());
-        m_heights.insert(m_heights.begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(added), -1);
+        shiftHeights(first, added);
         // Rows that come in above the top push what is shown down, so what the user sees stays in place.
         if (hadRows && first <= m_place.row)
             m_place.row += added;
@@ -386,10 +487,7 @@ void ChatTableView::rowsAboutToBeRemoved(const QModelIndex& parent, int first, i
 {
     if (parent == rootIndex() && first <= last) {
         forgetHeights(first, last);
-        const size_t from = std::min(static_cast<size_t>(first), m_heights.size());
-        const size_t to = std::min(static_cast<size_t>(last) + 1, m_heights.size());
-        m_heights.erase(m_heights.begin() + static_cast<std::ptrdiff_t>(from),
-                        m_heights.begin() + static_cast<std::ptrdiff_t>(to));
+        shiftHeights(last + 1, -(last - first + 1));
         if (m_place.row > last)
             m_place.row -= last - first + 1;
         else if (m_place.row >= first)

@@ -1,11 +1,13 @@
 #include "platform/ui/Images.h"
 
 #include "platform/Bundle.h"
+#include "platform/Log.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QHash>
 #include <QPainter>
+#include <QSet>
 #include <QSvgRenderer>
 
 namespace Images {
@@ -45,6 +47,26 @@ QIcon icon(const QString& name)
         found = icons->insert(file, made);
     }
     return *found;
+}
+
+QString editionImageName(const QString& edition, const QString& role, const QString& fallbackEdition)
+{
+    const QString own = edition + role;
+    if (!path(own).isEmpty())
+        return own;
+    const QString fallback = fallbackEdition + role;
+    const bool hasFallback = fallback != own && !path(fallback).isEmpty();
+    // Once per bundle and name: the screens ask for the same images at every dictation and every utterance.
+    static QSet<QString> reported;
+    const QString reportKey = Bundle::main().resourcePath() + QLatin1Char('/') + own;
+    if (!reported.contains(reportKey)) {
+        reported.insert(reportKey);
+        if (hasFallback)
+            qCWarning(lcPlatform).noquote() << "the image" << own << "is missing; showing" << fallback << "instead";
+        else
+            qCWarning(lcPlatform).noquote() << "the image" << own << "is missing";
+    }
+    return hasFallback ? fallback : own;
 }
 
 QPixmap pixmap(const QString& name, const QSize& size)

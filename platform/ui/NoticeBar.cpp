@@ -4,14 +4,26 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QPropertyAnimation>
+#include <QMainWindow>
 #include <memory>
 
 namespace {
-constexpr int kBarHeight = 26;
+// Room above and below the text, and beside it when a long text meets a narrow window.
+constexpr int kMarginAbove = 4;
+constexpr int kMarginBelow = 5;
+constexpr int kMarginBeside = 8;
 constexpr int kInMs = 300;
 constexpr int kBounceMs = 550;
 constexpr int kOutMs = 220;
+
+// What moves down for the bar: a main window's central widget (so that the window's minimum size stays), else
+// the window itself.
+QWidget* contentOf(QWidget* window)
+{
+    if (auto* main = qobject_cast<QMainWindow*>(window))
+        return main->centralWidget() ? main->centralWidget() : window;
+    return window;
+}
 }
 
 NoticeBar& NoticeBar::shared()
@@ -22,8 +34,11 @@ NoticeBar& NoticeBar::shared()
 void NoticeBar::resetForTesting()
 {
     auto& bar = SharedInstance<NoticeBar>::holder();
-    if (bar && bar->m_bar)
-        delete bar->m_bar.data();
+    if (bar) {
+        bar->reserve(nullptr, 0);
+        if (bar->m_bar)
+            delete bar->m_bar.data();
+    }
     bar.reset();
 }
 
@@ -69,6 +84,8 @@ QLabel* NoticeBar::ensureBar()
     if (!host)
         return nullptr;
     if (m_bar && m_bar->parentWidget() != host) {
+        reserve(nullptr, 0);
+        m_revealed = 0;
         delete m_bar.data();
     }
     if (!m_bar) {
@@ -77,6 +94,7 @@ QLabel* NoticeBar::ensureBar()
         m_bar = new QLabel(host);
         m_bar->setObjectName(QStringLiteral("NoticeBar"));
         m_bar->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        m_revealed = 0;
         m_bar->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_bar->hide();
     }
@@ -90,36 +108,89 @@ void NoticeBar::present(const QString& text, const NoticeStyle& style, double di
     m_text = text;
     m_current = style;
     m_dismissTimer.stop();
-    if (dismissAfterSeconds > 0)
-        m_dismissTimer.start(static_cast<int>(dismissAfterSeconds * 1000));
+    // A notice that goes by itself counts its time from when it is shown.
+    const auto startTimer = [this, dismissAfterSeconds] {
+        if (dismissAfterSeconds > 0)
+            m_dismissTimer.start(static_cast<int>(dismissAfterSeconds * 1000));
+    };
 
     QLabel* bar = ensureBar();
-    if (!bar)
+    if (!bar) {
+        startTimer();
         return;
+    }
     bar->setText(text);
     bar->setFont(style.font);
-    bar->setStyleSheet(QStringLiteral("QLabel#NoticeBar { background: %1; color: %2; padding-top: %3px; }")
-                           .arg(style.barColor.name(QColor::HexArgb), style.textColor.name(QColor::HexArgb))
-                           .arg(4 + qRound(style.textOffset)));
-    const int width = bar->parentWidget()->width();
-    bar->resize(width, kBarHeight);
+    bar->setStyleSheet(QStringLiteral("QLabel#NoticeBar { background: %1; color: %2; }")
+                           .arg(style.barColor.name(QColor::HexArgb), style.textColor.name(QColor::HexArgb)));
+    // As tall as the text at its font, whole descenders included, with the style's offset above it.
+    const int above = kMarginAbove + qRound(style.textOffset);
+    bar->setContentsMargins(kMarginBeside, above, kMarginBeside, kMarginBelow);
+    const int height = above + bar->fontMetrics().height() + kMarginBelow;
+    const bool inPlace = wasShowing && m_revealed == bar->height() && !m_slide;
+    bar->resize(bar->parentWidget()->width(), height);
+    setRevealed(inPlace ? height : m_revealed);
     bar->raise();
     bar->show();
-    if (wasShowing && bar->y() == 0)
+    startTimer();
+    if (inPlace)
         return; // a replacement shows in place
-    auto* in = new QPropertyAnimation(bar, "pos", bar);
-    in->setStartValue(QPoint(0, -kBarHeight));
-    in->setEndValue(QPoint(0, 0));
-    in->setDuration(style.entrance == NoticeStyle::Entrance::Bounce ? kBounceMs : kInMs);
-    in->setEasingCurve(style.entrance == NoticeStyle::Entrance::Bounce ? QEasingCurve::OutBounce
-                                                                       : QEasingCurve::OutCubic);
-    in->start(QAbstractAnimation::DeleteWhenStopped);
+    const bool bounce = style.entrance == NoticeStyle::Entrance::Bounce;
+    slideTo(height, bounce ? kBounceMs : kInMs, bounce ? QEasingCurve::OutBounce : QEasingCurve::OutCubic);
+}
+
+void NoticeBar::slideTo(int pixels, int ms, QEasingCurve::Type easing)
+{
+    // A new slide takes over from one still running, from where the bar is.
+    if (m_slide)
+        delete m_slide.data();
+    auto* slide = new QVariantAnimation(m_bar);
+    slide->setStartValue(m_revealed);
+    slide->setEndValue(pixels);
+    slide->setDuration(ms);
+    slide->setEasingCurve(easing);
+    connect(slide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant& value) { setRevealed(value.toInt()); });
+    connect(slide, &QVariantAnimation::finished, this, [this] {
+        if (m_bar && !m_showing)
+            m_bar->hide();
+    });
+    m_slide = slide;
+    slide->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void NoticeBar::setRevealed(int pixels)
+{
+    m_revealed = pixels;
+    if (!m_bar)
+        return;
+    m_bar->move(0, pixels - m_bar->height());
+    reserve(contentOf(m_bar->parentWidget()), pixels);
+}
+
+void NoticeBar::reserve(QWidget* content, int pixels)
+{
+    if (!m_reservedIn)
+        m_reserved = 0;
+    if (m_reservedIn && m_reservedIn != content) {
+        QMargins margins = m_reservedIn->contentsMargins();
+        margins.setTop(margins.top() - m_reserved);
+        m_reservedIn->setContentsMargins(margins);
+        m_reserved = 0;
+    }
+    m_reservedIn = content;
+    if (!content || pixels == m_reserved)
+        return;
+    QMargins margins = content->contentsMargins();
+    margins.setTop(margins.top() - m_reserved + pixels);
+    content->setContentsMargins(margins);
+    m_reserved = pixels;
 }
 
 bool NoticeBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && m_bar && watched == m_bar->parentWidget())
-        m_bar->resize(static_cast<QWidget*>(watched)->width(), kBarHeight);
+        m_bar->resize(static_cast<QWidget*>(watched)->width(), m_bar->height());
     return QObject::eventFilter(watched, event);
 }
 
@@ -129,16 +200,6 @@ void NoticeBar::dismiss()
     if (!m_showing)
         return;
     m_showing = false;
-    if (!m_bar)
-        return;
-    QPointer<QLabel> bar = m_bar;
-    auto* out = new QPropertyAnimation(bar, "pos", bar);
-    out->setStartValue(bar->pos());
-    out->setEndValue(QPoint(0, -kBarHeight));
-    out->setDuration(kOutMs);
-    connect(out, &QPropertyAnimation::finished, bar, [this, bar] {
-        if (bar && !m_showing)
-            bar->hide();
-    });
-    out->start(QAbstractAnimation::DeleteWhenStopped);
+    if (m_bar)
+        slideTo(0, kOutMs, QEasingCurve::OutCubic);
 }

@@ -1,11 +1,13 @@
 #pragma once
 #include <QColor>
+#include <QEasingCurve>
 #include <QFont>
 #include <QHash>
 #include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <functional>
 
 // How a notice looks and comes in.
@@ -20,7 +22,9 @@ struct NoticeStyle {
 };
 
 // The notice bar at the top of the window: one short text at a time in a named style, sliding or dropping
-// in, until it is dismissed, replaced, or its own timer ends it. Process-wide, like a status bar.
+// in, until it is dismissed, replaced, or its own timer ends it. Process-wide, like a status bar. It is as tall
+// as its text needs and takes a strip of its own: while it shows, the window's content moves down by its
+// height, so that it covers no control.
 class NoticeBar : public QObject {
     Q_OBJECT
 public:
@@ -53,10 +57,19 @@ private:
     NoticeBar();
     void present(const QString& text, const NoticeStyle& style, double dismissAfterSeconds);
     QLabel* ensureBar();
+    // Moves the bar to show `pixels` of its height, from 0 (gone) to its full height, over `ms`.
+    void slideTo(int pixels, int ms, QEasingCurve::Type easing);
+    void setRevealed(int pixels);
+    // The strip of the window's content given up to the bar.
+    void reserve(QWidget* content, int pixels);
 
     QHash<QString, NoticeStyle> m_styles;
     QPointer<QWidget> m_host;
     QPointer<QLabel> m_bar;
+    QPointer<QVariantAnimation> m_slide;
+    int m_revealed = 0;
+    QPointer<QWidget> m_reservedIn;
+    int m_reserved = 0;
     QTimer m_dismissTimer;
     bool m_showing = false;
     QString m_text;

@@ -25,10 +25,12 @@ void ScreenStack::setRootViewController(ViewController* controller)
         return;
     m_screens.emplace_back(controller);
     QWidget* view = controller->view();
-    // The first scene's minimum size is the window's: below it the scene's controls would overlap.
+    // The first scene's minimum size is the window's: below it the scene's controls would overlap. The scene
+    // itself may still give up the strip that a notice takes at the window's top.
     setMinimumSize(view->minimumSize());
+    view->setMinimumSize(0, 0);
     view->setParent(this);
-    view->setGeometry(rect());
+    view->setGeometry(contentsRect());
     view->show();
     if (m_shown) {
         controller->beginAppearanceTransition(true, false);
@@ -55,7 +57,7 @@ void ScreenStack::push(ViewController* controller, bool animated, std::function<
     m_screens.emplace_back(controller);
     QWidget* view = controller->view();
     view->setParent(this);
-    view->setGeometry(rect());
+    view->setGeometry(contentsRect());
     view->show();
     view->raise();
     if (below)
@@ -81,8 +83,8 @@ void ScreenStack::push(ViewController* controller, bool animated, std::function<
     }
     auto* slide = new QPropertyAnimation(view, "pos", view);
     slide->setDuration(kSlideMs);
-    slide->setStartValue(QPoint(0, height()));
-    slide->setEndValue(QPoint(0, 0));
+    slide->setStartValue(QPoint(contentsRect().left(), height()));
+    slide->setEndValue(contentsRect().topLeft());
     slide->setEasingCurve(QEasingCurve::OutCubic);
     connect(slide, &QPropertyAnimation::finished, this, finish);
     slide->start(QAbstractAnimation::DeleteWhenStopped);
@@ -100,7 +102,7 @@ void ScreenStack::pop(ViewController* controller, bool animated, std::function<v
     m_screens.erase(it, m_screens.end());
     ViewController* below = topViewController();
     if (below && below->view()) {
-        below->view()->setGeometry(rect());
+        below->view()->setGeometry(contentsRect());
         below->view()->show();
         below->view()->lower();
         below->beginAppearanceTransition(true, animated);
@@ -140,9 +142,22 @@ void ScreenStack::pop(ViewController* controller, bool animated, std::function<v
 void ScreenStack::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    layOutScreens();
+}
+
+bool ScreenStack::event(QEvent* event)
+{
+    // A notice's strip at the top moves the screens down.
+    if (event->type() == QEvent::ContentsRectChange)
+        layOutScreens();
+    return QWidget::event(event);
+}
+
+void ScreenStack::layOutScreens()
+{
     for (const auto& screen : m_screens)
         if (screen && screen->view())
-            screen->view()->setGeometry(rect());
+            screen->view()->setGeometry(contentsRect());
 }
 
 void ScreenStack::showEvent(QShowEvent* event)

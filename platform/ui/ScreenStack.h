@@ -6,8 +6,9 @@
 
 class ViewController;
 
-// The window's screens, the presented ones on top of their presenters. Each screen fills the stack; a modal
-// screen slides up over the one below, which disappears once covered and appears again on dismissal.
+// The window's screens, the presented ones on top of their presenters. Each screen fills the stack within its
+// contents margins; a modal screen slides up over the one below, which disappears once covered and appears again
+// on dismissal.
 class ScreenStack : public QWidget {
     Q_OBJECT
 public:
@@ -25,11 +26,14 @@ public:
     static ScreenStack* of(const QWidget* view);
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    void layOutScreens();
+
     std::vector<QPointer<ViewController>> m_screens;
     bool m_shown = false;
 };

@@ -6,6 +6,10 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTimer>
 
 namespace TextFitting {
 
@@ -50,10 +54,32 @@ QString textOf(const QWidget* widget)
     return {};
 }
 
+// The width the text may take: a push button's inside its border and padding and beside its icon.
+int roomForText(QWidget* widget)
+{
+    auto* button = qobject_cast<QPushButton*>(widget);
+    if (!button)
+        return widget->contentsRect().width() - 8;
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    if (button->isFlat())
+        option.features |= QStyleOptionButton::Flat;
+    int room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    // The button's size hint leaves exactly this room at its full font size: a button given its size hint
+    // keeps that size.
+    if (!button->icon().isNull() && !button->text().isEmpty())
+        room -= button->iconSize().width() + 4; // the gap between icon and text
+    return room;
+}
+
 void fit(QWidget* widget)
 {
     const double base = widget->property(kBaseSize).toDouble();
-    if (base <= 0)
+    // A hidden widget's width says nothing of the room it will have: it is fitted once it shows.
+    if (base <= 0 || !widget->isVisible())
         return;
     const bool pixels = widget->property(kBaseInPixels).toBool();
     QFont font = widget->font();
@@ -65,7 +91,7 @@ void fit(QWidget* widget)
     };
     const double step = pixels ? 1.0 : 0.5;
     setSize(base);
-    const int room = widget->contentsRect().width() - 8;
+    const int room = roomForText(widget);
     const QString text = textOf(widget);
     double size = base;
     while (size - step >= base / 2 && room > 0 && QFontMetrics(font).horizontalAdvance(text) > room) {
@@ -93,8 +119,13 @@ public:
     explicit Fitter(QWidget* widget) : QObject(widget) { widget->installEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Polish)
-            fit(static_cast<QWidget*>(watched));
+        auto* widget = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Resize) {
+            fit(widget);
+        } else if (event->type() == QEvent::Show || event->type() == QEvent::Polish) {
+            // A widget that has just come into view gets its place from a layout that runs after this event.
+            QTimer::singleShot(0, widget, [widget] { fit(widget); });
+        }
         return false;
     }
 };

@@ -1,8 +1,12 @@
 #include "config/KLConfigurator.h"
 #include "config/Edition.h"
+#include "platform/Bundle.h"
 #include "platform/PropertyList.h"
 #include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
+
+#include <QFile>
+#include <functional>
 
 namespace {
 
@@ -115,6 +119,56 @@ TEST_F(KLConfiguratorTest, ServiceKeysComeFromTheUserAheadOfTheEmptyShippedValue
     // Other keys are never taken from the settings store.
     UserDefaults::standard().setObject(QStringLiteral("BaseProjectPrefix"), QStringLiteral("QX"));
     EXPECT_EQ(KLConfigurator::sharedInstance()->valueForKey(QStringLiteral("BaseProjectPrefix")), QStringLiteral("DM"));
+}
+
+TEST_F(KLConfiguratorTest, ResourcesNestedHundredsOfThousandsDeepAreReadOrRefusedByName)
+{
+    // The same nesting, once inside a comment that a quote in an attribute hides from a naive scan, once for real.
+    const QByteArray nesting = QByteArray("<array>").repeated(100000) + QByteArray("</array>").repeated(100000);
+    auto hidden = [&](const char* dict) { return "<plist x='\"'><!-- \">" + nesting + " -->" + dict + "</plist>"; };
+    auto deep = [&](const char* dict) { return "<plist><array>" + nesting + "</array>" + dict + "</plist>"; };
+    const struct {
+        const char* file;
+        const char* dict;
+        std::function<QString()> value;
+        const char* expected;
+        const char* withoutIt;
+    } cases[] = {
+        {"Info.plist", "<dict><key>CFBundleIdentifier</key><string>org.dragoman.Dragoman.desktop</string></dict>",
+         [] { return Bundle::main().bundleIdentifier(); }, "org.dragoman.Dragoman.desktop", ""},
+        {"Dragoman.plist", "<dict><key>BaseProjectPrefix</key><string>QX</string></dict>",
+         [] { return KLConfigurator::sharedInstance()->valueForKey(QStringLiteral("BaseProjectPrefix")); }, "QX", ""},
+        {"en.lproj/Dragoman.strings", "<dict><key>Error</key><string>Oops</string></dict>",
+         [] { return KLConfigurator::sharedInstance()->localize(QStringLiteral("Error")); }, "Oops", "Error"},
+    };
+    static QStringList warnings;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtWarningMsg)
+                warnings << message;
+        });
+    // Each bundle is made in the same folder: the files of the other cases are put back as shipped.
+    std::map<QString, QByteArray> shipped;
+    for (const auto& c : cases) {
+        QFile original(TestEnvironment::sourceResources() + QLatin1Char('/') + QString::fromUtf8(c.file));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly)) << c.file;
+        shipped[QString::fromUtf8(c.file)] = original.readAll();
+    }
+    for (const auto& c : cases) {
+        const QString file = QString::fromUtf8(c.file);
+        auto files = shipped;
+        files[file] = hidden(c.dict);
+        useBundle(makeBundle(files));
+        EXPECT_EQ(c.value(), QString::fromUtf8(c.expected)) << c.file;
+
+        warnings.clear();
+        files[file] = deep(c.dict);
+        useBundle(makeBundle(files));
+        EXPECT_EQ(c.value(), QString::fromUtf8(c.withoutIt)) << c.file;
+        EXPECT_EQ(warnings.filter(file).filter(QStringLiteral("nested deeper than")).size(), 1)
+            << warnings.join(QLatin1Char('\n')).toStdString();
+    }
+    qInstallMessageHandler(previous);
 }
 
 } // namespace

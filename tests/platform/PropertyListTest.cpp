@@ -4,31 +4,54 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <limits>
 #include <vector>
 
 namespace {
 
-// A binary property list of the given objects (each already encoded, references one byte wide), the first the root.
-QByteArray binaryPlist(const std::vector<QByteArray>& objects)
+// A binary property list of the given objects (each already encoded, references `refSize` bytes wide), the first
+// the root.
+QByteArray binaryPlist(const std::vector<QByteArray>& objects, int refSize = 1)
 {
+    qsizetype length = 8;
+    for (const QByteArray& object : objects)
+        length += object.size();
+    const int offsetSize = length < 0x10000 ? 2 : 4;
+    auto bigEndian = [](quint64 v, int size) {
+        QByteArray b(size, '\0');
+        for (int i = size - 1; i >= 0; --i, v >>= 8)
+            b[i] = char(v & 0xff);
+        return b;
+    };
     QByteArray out("bplist00");
     QByteArray table;
     for (const QByteArray& object : objects) {
-        table.append(char(out.size() >> 8)).append(char(out.size() & 0xff));
+        table += bigEndian(quint64(out.size()), offsetSize);
         out += object;
     }
     const qsizetype tableOffset = out.size();
     out += table;
     QByteArray trailer(6, '\0');
-    trailer.append(char(2)).append(char(1)); // offsets of two bytes, references of one
-    auto be64 = [](quint64 v) {
-        QByteArray b(8, '\0');
-        for (int i = 7; i >= 0; --i, v >>= 8)
-            b[i] = char(v & 0xff);
-        return b;
-    };
-    trailer += be64(objects.size()) + be64(0) + be64(quint64(tableOffset));
+    trailer.append(char(offsetSize)).append(char(refSize));
+    trailer += bigEndian(objects.size(), 8) + bigEndian(0, 8) + bigEndian(quint64(tableOffset), 8);
     return out + trailer;
+}
+
+// An array object of these references, each `refSize` bytes wide.
+QByteArray arrayOf(const std::vector<quint32>& refs, int refSize = 1)
+{
+    QByteArray out;
+    if (refs.size() < 15) {
+        out.append(char(0xa0 | refs.size()));
+    } else {
+        out.append("\xaf\x12", 2); // the count follows as a four-byte integer
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((refs.size() >> shift) & 0xff));
+    }
+    for (quint32 ref : refs)
+        for (int shift = (refSize - 1) * 8; shift >= 0; shift -= 8)
+            out.append(char((ref >> shift) & 0xff));
+    return out;
 }
 
 // An array of two references to the same object.
@@ -107,6 +130,10 @@ TEST_F(PropertyListTest, ReadingStaysBoundedWhateverTheInput)
     // A fan of a 1 MB string referenced 100 times: 100 MB of text once expanded.
     std::vector<QByteArray> wide{QByteArray("\xaf\x10\x64", 3).append(QByteArray(100, char(1))),
                                  QByteArray("\x5f\x12\x00\x10\x00\x00", 6) + QByteArray(1 << 20, 'a')};
+    // Two chains of 200 arrays, the second ending in the first: walked once each, but 400 deep once expanded.
+    std::vector<QByteArray> chains{arrayOf({2, 202}, 2), QByteArray("\x51x", 2)};
+    for (quint32 i = 2; i < 402; ++i)
+        chains.push_back(arrayOf({i == 201 ? 1u : i == 401 ? 2u : i + 1}, 2));
     const struct {
         const char* what;
         QByteArray data;
@@ -116,6 +143,7 @@ TEST_F(PropertyListTest, ReadingStaysBoundedWhateverTheInput)
         {"a binary list expanding to 2^32 objects", binaryPlist(bomb)},
         {"a binary list expanding to 100 MB", binaryPlist(wide)},
         {"a binary array that holds itself", binaryPlist({pairOf(0)})},
+        {"a shared binary object reached again from deeper down", binaryPlist(chains, 2)},
     };
     EXPECT_LE(binaryPlist(bomb).size(), 256);
     for (const auto& c : refused) {
@@ -204,6 +232,151 @@ TEST_F(PropertyListTest, ANulInsideABinaryStringIsRefusedNotAborted)
     const PropertyList::Result read = PropertyList::readData(dictionary(plainKey, plainValue));
     ASSERT_TRUE(read.value.has_value()) << read.error.toStdString();
     EXPECT_EQ(read.value->toMap().value(QStringLiteral("k")).toString(), QStringLiteral("é"));
+}
+
+TEST_F(PropertyListTest, BinaryListsReadInLinearTime)
+{
+    // One array of 199,998 references to one string, just under the bound on objects: reading it must not walk
+    // the array from its start for each item.
+    const int count = 199998;
+    const QByteArray name = QByteArray(1, char(0x58)) + "Dragoman"; // an ASCII string of 8
+    const QByteArray data = binaryPlist({arrayOf(std::vector<quint32>(count, 1)), name});
+    QElapsedTimer clock;
+    clock.start();
+    const PropertyList::Result read = PropertyList::readData(data);
+    const qint64 elapsed = clock.elapsed();
+    ASSERT_TRUE(read.value.has_value()) << read.error.toStdString();
+    const QVariantList list = read.value->toList();
+    ASSERT_EQ(list.size(), count);
+    EXPECT_EQ(list.back().toString(), QStringLiteral("Dragoman"));
+    // Walked item by item from the start, this takes minutes; read in one pass, about a second here.
+    EXPECT_LT(elapsed, 20000);
+}
+
+TEST_F(PropertyListTest, XmlReadsEveryElementOfTheVocabulary)
+{
+    auto read = [](const QByteArray& value) {
+        const PropertyList::Result r = PropertyList::readData("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                                              "<plist version=\"1.0\"><array>"
+                                                              + value + "</array></plist>");
+        EXPECT_TRUE(r.value.has_value()) << value.toStdString() << ": " << r.error.toStdString();
+        return r.value ? r.value->toList().value(0) : QVariant();
+    };
+    const struct {
+        const char* xml;
+        QVariant expected;
+    } cases[] = {
+        {"<string>a &amp; &lt;b&gt; &quot;c&apos; &#x41;&#66;&#x65e5;</string>", QStringLiteral("a & <b> \"c' AB日")},
+        {"<string>x<!-- note -->y<![CDATA[<z/> &amp;]]><?pi?></string>", QStringLiteral("xy<z/> &amp;")},
+        {"<string>  kept \n as written </string>", QStringLiteral("  kept \n as written ")},
+        {"<string/>", QString("")},
+        {"<integer> 42 </integer>", qint64(42)},
+        {"<integer>-9223372036854775808</integer>", std::numeric_limits<qint64>::min()},
+        {"<integer>+0x1F</integer>", qint64(31)},
+        {"<real>0.25</real>", 0.25},
+        {"<real>-1e3</real>", -1000.0},
+        {"<true/>", true},
+        {"<false></false>", false},
+        {"<date>2024-05-06T07:08:09Z</date>", QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9), Qt::UTC)},
+        {"<data>\n\tAAH/\n\tZm9v\n</data>", QByteArray("\x00\x01\xff", 3) + "foo"},
+        {"<data></data>", QByteArray()},
+        {"<dict><key>a</key><string>1</string><key/><true/><key>a</key><string>2</string></dict>",
+         QVariantMap{{QStringLiteral("a"), QStringLiteral("2")}, {QString(""), true}}},
+        {"<array><array/><dict/><array><integer>1</integer></array></array>",
+         QVariantList{QVariantList{}, QVariantMap{}, QVariantList{qint64(1)}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(read(c.xml), c.expected) << c.xml;
+
+    // The root may stand without <plist> around it.
+    const PropertyList::Result bare = PropertyList::readData("<dict><key>k</key><string>v</string></dict>");
+    ASSERT_TRUE(bare.value.has_value()) << bare.error.toStdString();
+    EXPECT_EQ(bare.value->toMap().value(QStringLiteral("k")).toString(), QStringLiteral("v"));
+}
+
+TEST_F(PropertyListTest, XmlThatIsNoPropertyListIsRefusedWithAReason)
+{
+    auto document = [](const QByteArray& body) { return "<?xml version=\"1.0\"?><plist>" + body + "</plist>"; };
+    const struct {
+        const char* what;
+        QByteArray data;
+    } refused[] = {
+        {"an unknown element", document("<dict><key>a</key><set/></dict>")},
+        {"a value without a key", document("<dict><string>v</string></dict>")},
+        {"two keys in a row", document("<dict><key>a</key><key>b</key><string>v</string></dict>")},
+        {"a key without a value", document("<dict><key>a</key></dict>")},
+        {"a key in an array", document("<array><key>a</key></array>")},
+        {"text between values", document("<array>loose<string>v</string></array>")},
+        {"an element inside a string", document("<array><string>a<b/>c</string></array>")},
+        {"two roots", document("<array/><array/>")},
+        {"no root", document("")},
+        {"a plist inside a plist", document("<array><plist/></array>")},
+        {"an integer that is not one", document("<array><integer>12abc</integer></array>")},
+        {"an integer beyond 64 bits", document("<array><integer>9223372036854775808</integer></array>")},
+        {"a real that is not one", document("<array><real>half</real></array>")},
+        {"a true with text", document("<array><true>no</true></array>")},
+        {"a date that is not one", document("<array><date>yesterday</date></array>")},
+        {"data that is not base64", document("<array><data>!!!</data></array>")},
+        {"an undeclared entity", document("<array><string>&name;</string></array>")},
+        {"an entity of an outside definition",
+         "<?xml version=\"1.0\"?><!DOCTYPE plist SYSTEM \"file:///etc/passwd\"><plist><array><string>&x;</string>"
+         "</array></plist>"},
+        {"an entity declared inside", "<!DOCTYPE plist [<!ENTITY x \"y\">]><plist><array><string>&x;</string>"
+                                      "</array></plist>"},
+        {"an outside entity declared inside",
+         "<!DOCTYPE plist [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><plist><array><string>&x;</string>"
+         "</array></plist>"},
+    };
+    for (const auto& c : refused) {
+        const PropertyList::Result read = PropertyList::readData(c.data);
+        EXPECT_FALSE(read.value.has_value()) << c.what;
+        EXPECT_FALSE(read.error.isEmpty()) << c.what;
+    }
+}
+
+TEST_F(PropertyListTest, XmlIsReadAsMeasuredWhateverHidesTheNesting)
+{
+    // Markup in a comment after a quote that only an XML reader reads as quoted: the nesting is commented out,
+    // and the list is the dictionary after it, at any depth of what the comment holds.
+    auto hidden = [](const QByteArray& opening, int depth) {
+        return opening + "<!-- \">" + QByteArray("<array>").repeated(depth) + QByteArray("</array>").repeated(depth)
+               + " --><dict><key>k</key><string>v</string></dict></plist>";
+    };
+    const struct {
+        const char* what;
+        QByteArray opening;
+    } cases[] = {
+        {"a quote in a single-quoted attribute", "<plist x='\"'>"},
+        {"a quote in a processing instruction", "<?x \"?><plist>"},
+        {"a quote in a single-quoted identifier", "<!DOCTYPE plist SYSTEM 'x\"'><plist>"},
+    };
+    for (const auto& c : cases) {
+        for (int depth : {257, 100000}) {
+            const PropertyList::Result read = PropertyList::readData(hidden(c.opening, depth));
+            ASSERT_TRUE(read.value.has_value()) << c.what << " " << depth << ": " << read.error.toStdString();
+            EXPECT_EQ(read.value->toMap(), (QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}})) << c.what;
+        }
+    }
+}
+
+TEST_F(PropertyListTest, XmlListsKeepToTheBoundsOfBinaryOnes)
+{
+    auto table = [](int keys) {
+        QByteArray out = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>";
+        for (int i = 0; i < keys; ++i)
+            out += "<key>K" + QByteArray::number(i) + "</key><string>Text</string>\n";
+        return out + "</dict></plist>";
+    };
+    // A string table of 300,000 keys (10.7 MB) passes the bound on objects.
+    const QByteArray huge = table(300000);
+    EXPECT_GT(huge.size(), 10'000'000);
+    const PropertyList::Result refused = PropertyList::readData(huge);
+    EXPECT_FALSE(refused.value.has_value());
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("more than 200000"))) << refused.error.toStdString();
+
+    const PropertyList::Result within = PropertyList::readData(table(90000));
+    ASSERT_TRUE(within.value.has_value()) << within.error.toStdString();
+    EXPECT_EQ(within.value->toMap().size(), 90000);
 }
 
 } // namespace

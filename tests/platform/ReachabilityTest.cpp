@@ -1,6 +1,5 @@
 #include "platform/Reachability.h"
 #include "Eventually.h"
-#include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -162,14 +161,30 @@ TEST_F(ReachabilityTest, EndsCleanlyWhileAProbeIsOut)
     EXPECT_TRUE(reachability->startNotifier()); // and it can start again
 }
 
-TEST_F(ReachabilityTest, TheWatchedHostIsTheSettingElseAPublicHost)
+// The system's network state says nothing of this machine's own services: where no network is up it reads
+// offline while a service on 127.0.0.1 answers. A host on this machine is probed, even where the system is known.
+TEST_F(ReachabilityTest, AHostOnThisMachineIsProbedWhateverTheSystemSays)
 {
-    EXPECT_FALSE(Reachability::defaultHost().isEmpty());
-    EXPECT_FALSE(Reachability::defaultHost().contains(QLatin1String("127.0.0.1")));
-    UserDefaults::standard().setObject(QStringLiteral("ReachabilityHost"), QStringLiteral("127.0.0.1:8443"));
-    EXPECT_EQ(Reachability::defaultHost(), QStringLiteral("127.0.0.1:8443"));
-    UserDefaults::resetForTesting(tempPath(QStringLiteral("settings.ini"))); // read back from the file
-    EXPECT_EQ(Reachability::defaultHost(), QStringLiteral("127.0.0.1:8443"));
+    Reachability::setProbeOnlyForTesting(false);
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const struct {
+        const char* name;
+        QString host;
+        quint16 port;
+        Reachability::NetworkStatus expected;
+    } cases[] = {
+        {"listening", QStringLiteral("127.0.0.1"), server.serverPort(), Reachability::ReachableViaWiFi},
+        {"by name, listening", QStringLiteral("localhost"), server.serverPort(), Reachability::ReachableViaWiFi},
+        {"refused", QStringLiteral("127.0.0.1"), closedPort(), Reachability::NotReachable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reachability reachability(c.host, c.port);
+        reachability.startNotifier();
+        EXPECT_FALSE(reachability.usesSystemInformation());
+        EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == c.expected, 2500);
+    }
 }
 
 // A machine without a network reads offline at once, before any probe answers. The check runs in a child

@@ -3,6 +3,7 @@
 #include "support/TestEnvironment.h"
 
 #include "platform/UserDefaults.h"
+#include "platform/audio/AudioInput.h"
 #include "platform/audio/WavFile.h"
 #include "platform/speech/DictationInput.h"
 #include "platform/speech/DictationTransaction.h"
@@ -40,39 +41,42 @@ public:
     QStringList events;
     std::optional<QString> text;
     QString error;
+    // What the finished recording holds, read at the transaction's last report: it no longer changes then.
+    qsizetype recordedBytes = -1;
+    // The highest level the transaction gave, read after each piece of input it took: a timer that samples it
+    // may run too seldom on a busy machine to see any speech.
     float highestLevel = 0.0f;
-    QTimer levelPoll;
-    QPointer<DictationTransaction> watched;
 
-    RecordingListener()
-    {
-        levelPoll.setInterval(50);
-        QObject::connect(&levelPoll, &QTimer::timeout, this, [this] {
-            if (watched) {
-                const float level = watched->audioLevel();
-                EXPECT_GE(level, 0.0f);
-                EXPECT_LE(level, 90.0f);
-                highestLevel = std::max(highestLevel, level);
-            }
-        });
-        levelPoll.start();
-    }
     bool ended() const
     {
         return events.contains(QStringLiteral("result")) || events.contains(QStringLiteral("failure"));
     }
 
-    void transactionDidBeginRecording(DictationTransaction*) override { events << QStringLiteral("began"); }
+    void transactionDidBeginRecording(DictationTransaction* transaction) override
+    {
+        events << QStringLiteral("began");
+        // Connected after the transaction's own handler, so each reading follows the piece just taken.
+        if (auto* input = transaction->findChild<AudioInput*>())
+            QObject::connect(input, &AudioInput::samplesReady, this, [this, transaction] {
+                const float level = transaction->audioLevel();
+                EXPECT_GE(level, 0.0f);
+                EXPECT_LE(level, 90.0f);
+                highestLevel = std::max(highestLevel, level);
+            });
+    }
     void transactionDidFinishRecording(DictationTransaction*) override { events << QStringLiteral("finished"); }
-    void transactionDidFinishWithResult(DictationTransaction*, const std::optional<QString>& t) override
+    void transactionDidFinishWithResult(DictationTransaction* transaction, const std::optional<QString>& t) override
     {
         events << QStringLiteral("result");
         text = t;
+        recordedBytes = transaction->recordedAudio().size();
     }
-    void transactionDidFail(DictationTransaction*, const SpeechError& e, const std::optional<QString>&) override
+    void transactionDidFail(DictationTransaction* transaction, const SpeechError& e,
+                            const std::optional<QString>&) override
     {
         events << QStringLiteral("failure");
         error = e.localizedDescription();
+        recordedBytes = transaction->recordedAudio().size();
     }
 };
 
@@ -274,7 +278,6 @@ TEST_F(SpeechClientTest, DictationSendsTheWholeRecordingAsSpeexAndReportsTheTran
     DictationTransaction* transaction =
         session->startTransaction(QStringLiteral("dictation"), 1, QStringLiteral("en-GB"), &listener);
     ASSERT_TRUE(transaction);
-    listener.watched = transaction;
     EXPECT_TRUE(listener.events.isEmpty()) << "nothing is reported from inside the start";
     EXPECT_EQ(transaction->audioLevel(), 0.0f);
     ASSERT_TRUE(waitUntil([&] { return listener.ended(); }));
@@ -478,14 +481,8 @@ TEST_F(SpeechClientTest, EndOfSpeechStopsRecordingAfterTheSpeakerFallsSilent)
     DictationTransaction* transaction =
         session->startTransaction(QStringLiteral("dictation"), 3, QStringLiteral("en-US"), &listener);
     ASSERT_TRUE(transaction);
-    const QPointer<DictationTransaction> watch(transaction);
-    qsizetype recorded = 0;
-    QObject::connect(transaction, &QObject::destroyed, &listener, [&] {});
-    ASSERT_TRUE(waitUntil([&] {
-        if (watch)
-            recorded = watch->recordedAudio().size();
-        return listener.ended();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return listener.ended(); }));
+    const qsizetype recorded = listener.recordedBytes;
     EXPECT_EQ(listener.events, (QStringList{"began", "finished", "result"}));
     // The whole sentence was heard, and recording ended within the pause, well before the file did.
     EXPECT_GE(recorded, speech->pcm.size());
@@ -532,13 +529,8 @@ TEST_F(SpeechClientTest, EndOfSpeechEndsARecordingInWhichNobodySpeaks)
         DictationTransaction* transaction =
             session->startTransaction(QStringLiteral("dictation"), c.mode, QStringLiteral("en-US"), &listener);
         ASSERT_TRUE(transaction);
-        const QPointer<DictationTransaction> watch(transaction);
-        qsizetype recorded = 0;
-        ASSERT_TRUE(waitUntil([&] {
-            if (watch)
-                recorded = watch->recordedAudio().size();
-            return listener.ended();
-        }));
+        ASSERT_TRUE(waitUntil([&] { return listener.ended(); }));
+        const qsizetype recorded = listener.recordedBytes;
         EXPECT_EQ(listener.events, (QStringList{"began", "finished", "result"}));
         EXPECT_EQ(listener.text, std::nullopt);
         EXPECT_LE(recorded, qsizetype(c.recordedSecondsAtMost * 16000 * 2));

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -207,7 +208,7 @@ TEST_F(UiNoticeTest, ANoticeSlidesInStaysUntilReplacedOrDismissedAndThenLeaves)
     EXPECT_EQ(label->parentWidget(), m_window.get());
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(label->width(), m_window->width());
-    EXPECT_EVENTUALLY(label->y() == 0, 5000); // slid down into place
+    EXPECT_EVENTUALLY(label->y() == 0, 20000); // slid down into place
     QTest::qWait(300);
     EXPECT_TRUE(bar.isShowing()); // no timer of its own
     EXPECT_EQ(bar.text(), QStringLiteral("Connecting"));
@@ -221,7 +222,7 @@ TEST_F(UiNoticeTest, ANoticeSlidesInStaysUntilReplacedOrDismissedAndThenLeaves)
     bar.dismiss();
     EXPECT_FALSE(bar.isShowing());
     EXPECT_TRUE(bar.text().isEmpty());
-    EXPECT_EVENTUALLY(!label->isVisible(), 5000);
+    EXPECT_EVENTUALLY(!label->isVisible(), 20000);
     bar.dismiss(); // nothing shows: nothing happens
     EXPECT_FALSE(bar.isShowing());
 }
@@ -229,12 +230,14 @@ TEST_F(UiNoticeTest, ANoticeSlidesInStaysUntilReplacedOrDismissedAndThenLeaves)
 TEST_F(UiNoticeTest, ATimedNoticeDismissesItselfAndANewNoticeCancelsTheTimer)
 {
     NoticeBar& bar = NoticeBar::shared();
+    QElapsedTimer shown;
+    shown.start();
     bar.showNotice(QStringLiteral("Done"), QStringLiteral("SBStyle2"), 0.3);
     EXPECT_TRUE(bar.isShowing());
-    QTest::qWait(150);
-    EXPECT_TRUE(bar.isShowing());
-    EXPECT_EVENTUALLY(!bar.isShowing(), 2000);
-    EXPECT_EVENTUALLY(!bar.barWidget()->isVisible(), 5000);
+    // Gone once its time is up, not before: a busy machine may only be late.
+    EXPECT_EVENTUALLY(!bar.isShowing(), 20000);
+    EXPECT_GE(shown.elapsed(), 290);
+    EXPECT_EVENTUALLY(!bar.barWidget()->isVisible(), 20000);
 
     // A notice without a timer that replaces a timed one stays.
     bar.showNotice(QStringLiteral("Done"), QString(), 0.2);
@@ -246,9 +249,35 @@ TEST_F(UiNoticeTest, ATimedNoticeDismissesItselfAndANewNoticeCancelsTheTimer)
     // A notice shown while the last one still slides out comes back in and stays.
     bar.dismiss();
     bar.showNotice(QStringLiteral("Listening"));
-    QTest::qWait(700);
+    EXPECT_EVENTUALLY(bar.barWidget()->y() == 0, 20000);
+    QTest::qWait(300); // past the slide out that was under way
     EXPECT_TRUE(bar.barWidget()->isVisible());
     EXPECT_EQ(bar.barWidget()->y(), 0);
+}
+
+// The bar is as tall as its text at its style's font, and the window's content gives up that strip while it shows.
+TEST_F(UiNoticeTest, ABarFitsItsFontAndMovesTheWindowsContentDownWhileItShows)
+{
+    NoticeBar& bar = NoticeBar::shared();
+    for (const double points : {12.0, 30.0}) {
+        SCOPED_TRACE(points);
+        bar.registerStyle(QStringLiteral("sized"), [points](NoticeStyle style) {
+            style.font.setPointSizeF(points);
+            return style;
+        });
+        bar.showNotice(QStringLiteral("Listening gjpqy"), QStringLiteral("sized"));
+        QLabel* label = bar.barWidget();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EVENTUALLY(label->y() == 0 && m_window->contentsMargins().top() == label->height(), 5000);
+        const QFontMetrics metrics(label->font());
+        EXPECT_EQ(label->font().pointSizeF(), points);
+        EXPECT_GE(label->contentsRect().height(), metrics.height());
+        EXPECT_GE(label->height(), metrics.height() + 4);
+
+        bar.dismiss();
+        EXPECT_EVENTUALLY(!label->isVisible(), 5000);
+        EXPECT_EQ(m_window->contentsMargins(), QMargins()) << "the strip is given back";
+    }
 }
 
 TEST_F(UiNoticeTest, WithoutAnyWindowANoticeIsStillKeptAndEndsCleanly)

@@ -89,9 +89,25 @@ TEST_F(UiControlsTest, ACrossDissolveAppliesTheChangeAtOnceAndOverlaysTheOldLook
     QPointer<QLabel> snapshot = button->findChild<QLabel*>(QStringLiteral("CrossDissolveSnapshot"));
     ASSERT_FALSE(snapshot.isNull());
     EXPECT_TRUE(snapshot->isVisible());
-    EXPECT_EQ(snapshot->geometry(), button->rect());
+    EXPECT_FALSE(snapshot->geometry().isEmpty());
+    EXPECT_TRUE(button->rect().contains(snapshot->geometry())) << "only what changed: the icon";
     EXPECT_TRUE(snapshot->testAttribute(Qt::WA_TransparentForMouseEvents)); // the button stays pressable
     EXPECT_EVENTUALLY(snapshot.isNull(), 5000);
+
+    // Dissolving a whole window over a change of one button: the old look rides on that button, so a layout that
+    // moves it, or its neighbour, leaves no old look behind elsewhere. A change that changes nothing fades nothing.
+    auto* neighbour = new QPushButton(QStringLiteral("Neighbour"), m_window.get());
+    neighbour->setGeometry(100, 10, 100, 40);
+    neighbour->show();
+    const QIcon play(Images::path(QStringLiteral("DMPlay")));
+    Animations::crossDissolve(m_window.get(), 0.5, [&] { button->setIcon(play); });
+    snapshot = m_window->findChild<QLabel*>(QStringLiteral("CrossDissolveSnapshot"));
+    ASSERT_FALSE(snapshot.isNull());
+    EXPECT_EQ(snapshot->parentWidget(), button);
+    EXPECT_TRUE(button->rect().contains(snapshot->geometry()));
+    EXPECT_EVENTUALLY(snapshot.isNull(), 5000);
+    Animations::crossDissolve(m_window.get(), 0.5, [] {});
+    EXPECT_EQ(m_window->findChild<QLabel*>(QStringLiteral("CrossDissolveSnapshot")), nullptr);
 
     // The view goes while the dissolve runs.
     Animations::crossDissolve(button, 1.0, [] {});

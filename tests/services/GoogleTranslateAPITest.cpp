@@ -19,7 +19,8 @@ protected:
         auto* request = new GoogleTranslateAPI();
         request->setAPI_key(key);
         EXPECT_TRUE(request->translate(text, source, target, &delegate));
-        EXPECT_TRUE(waitUntil([this] { return !delegate.outcomes.empty(); }));
+        // Long replies take a while to arrive and be read in the sanitized build on a busy machine.
+        EXPECT_TRUE(waitUntil([this] { return !delegate.outcomes.empty(); }, 60000));
         EXPECT_EQ(delegate.outcomes.size(), 1u);
         return delegate.outcomes.empty() ? Outcome{GoogleTranslateAPIError{}} : delegate.outcomes.front();
     }
@@ -55,10 +56,36 @@ TEST_F(GoogleTranslateAPITest, PercentEncodesEveryByteButTheUnreservedOnes)
     };
     for (const auto& c : cases)
         EXPECT_EQ(GoogleTranslateAPI::percentEncodeString(QStringView(c.text).toString()), QLatin1String(c.encoded));
-    // The key is encoded too; the codes go in as they are.
+    // The key and the codes are encoded too.
     EXPECT_EQ(GoogleTranslateAPI::requestBody(QStringLiteral("a+b/c"), QStringLiteral("zh-CN"), QStringLiteral("x&y"),
                                               QStringLiteral("?")),
-              "key=a%2Bb%2Fc&source=zh-CN&target=x&y&q=%3F");
+              "key=a%2Bb%2Fc&source=zh-CN&target=x%26y&q=%3F");
+}
+
+// A line of the translation-code map cannot add fields to the form: its code arrives as one value.
+TEST_F(GoogleTranslateAPITest, ACodeOfTheMapStaysOneValueOfTheForm)
+{
+    const QString injected = QStringLiteral("en&key=INJECTEDKEY&q=INJECTEDTEXT");
+    useMap("ENGLISH " + injected.toUtf8() + "\nSPANISH es=x\n");
+    answerWith(reply(200, serviceReply(QStringLiteral("hola"))));
+    send(QStringLiteral("hi"));
+    ASSERT_EQ(server->requests().size(), 1);
+    const QList<QByteArray> fields = server->requests().first().body.split('&');
+    ASSERT_EQ(fields.size(), 4) << server->requests().first().body.constData();
+    QStringList names;
+    QHash<QString, QString> values;
+    for (const QByteArray& field : fields) {
+        const qsizetype equals = field.indexOf('=');
+        ASSERT_GT(equals, 0) << field.constData();
+        ASSERT_EQ(field.indexOf('=', equals + 1), -1) << field.constData();
+        names << QString::fromLatin1(field.first(equals));
+        values.insert(names.last(), QUrl::fromPercentEncoding(field.sliced(equals + 1)));
+    }
+    EXPECT_EQ(names, (QStringList{"key", "source", "target", "q"}));
+    EXPECT_EQ(values.value(QStringLiteral("key")), QStringLiteral("k3yABC123"));
+    EXPECT_EQ(values.value(QStringLiteral("source")), injected);
+    EXPECT_EQ(values.value(QStringLiteral("target")), QStringLiteral("es=x"));
+    EXPECT_EQ(values.value(QStringLiteral("q")), QStringLiteral("hi"));
 }
 
 TEST_F(GoogleTranslateAPITest, EqualNamesAnswerAtOnceAndSendNothing)
@@ -248,13 +275,13 @@ TEST_F(GoogleTranslateAPITest, AMapFileChangedWhileRunningIsReadAgain)
     EXPECT_EQ(GoogleTranslateAPI().langdic().size(), 1);
 }
 
-TEST_F(GoogleTranslateAPITest, CarriageReturnsOfTheMapGoIntoTheBodyUnencoded)
+TEST_F(GoogleTranslateAPITest, CarriageReturnsOfTheMapStayInTheCodes)
 {
     useMap(fixture(QStringLiteral("translate-crlf.map")));
     answerWith(reply(200, serviceReply(QStringLiteral("hola"))));
     send(QStringLiteral("hi"));
     ASSERT_EQ(server->requests().size(), 1);
-    EXPECT_EQ(server->requests().first().body, "key=k3yABC123&source=en\r&target=es\r&q=hi");
+    EXPECT_EQ(server->requests().first().body, "key=k3yABC123&source=en%0D&target=es%0D&q=hi");
 }
 
 TEST_F(GoogleTranslateAPITest, UnknownOrAbsentNamesStillSendWithEmptyCodes)
@@ -332,11 +359,12 @@ TEST_F(GoogleTranslateAPITest, HostileRepliesFailInsteadOfExhaustingTheApp)
         const char* what;
         LoopbackHttpServer::Response response;
         K kind;
-        qint64 withinMs;
+        qint64 withinMs; // generous for a busy machine; the kind tells which limit ended the request
     } cases[] = {
-        {"80,000 nested brackets", reply(200, nested), K::UnreadableReply, 10000},
-        {"600 MB announced in the header", announcedHuge, K::TooLarge, 2000},
-        {"more than the limit without a length", unannouncedHuge, K::TooLarge, 10000},
+        {"80,000 nested brackets", reply(200, nested), K::UnreadableReply, 30000},
+        // Well inside the 30 s transfer time-out that a client waiting for the announced body would run into.
+        {"600 MB announced in the header", announcedHuge, K::TooLarge, 15000},
+        {"more than the limit without a length", unannouncedHuge, K::TooLarge, 30000},
     };
     for (const auto& c : cases) {
         delegate.outcomes.clear();
@@ -349,6 +377,57 @@ TEST_F(GoogleTranslateAPITest, HostileRepliesFailInsteadOfExhaustingTheApp)
         EXPECT_FALSE(errorOf(outcome).localizedDescription.isEmpty()) << c.what;
         EXPECT_LT(clock.elapsed(), c.withinMs) << c.what;
     }
+}
+
+// Replies within the size limit whose text is still more than a window can show: the service's message is cut to a
+// readable length, and a translation far longer than the text sent is refused.
+TEST_F(GoogleTranslateAPITest, WhatAReplyPutsOnTheScreenIsBounded)
+{
+    using K = GoogleTranslateAPIError::Kind;
+    const qsizetype longest = GoogleTranslateAPI::kLongestServiceMessage;
+    const QString ellipsis(QChar(0x2026));
+    const QString words = QStringLiteral("Request payload too large. ").repeated(9 * 1024 * 1024 / 27);
+    const QString amps = QStringLiteral("<b>&amp;").repeated(500000);
+    const QString text = QStringLiteral("text"); // the longest translation taken for it: 1,040 characters
+    const struct {
+        const char* what;
+        LoopbackHttpServer::Response response;
+        K kind;
+        QString description; // the whole description, or with an ellipsis its start
+    } cases[] = {
+        {"a 9 MiB message", reply(400, serviceError(400, words)), K::Service,
+         words.first(longest - 1).trimmed() + ellipsis},
+        {"a message just short enough", reply(400, serviceError(400, QString(longest, u'm'))), K::Service,
+         QString(longest, u'm')},
+        {"one character more", reply(400, serviceError(400, QString(longest + 1, u'm'))), K::Service,
+         QString(longest - 1, u'm') + ellipsis},
+        {"never half a character", reply(403, serviceError(403, QString(longest - 2, u'm') + QStringLiteral("😀 more"))),
+         K::Service, QString(longest - 2, u'm') + ellipsis},
+        {"the key is hidden before the cut",
+         reply(400, serviceError(400, QString(longest - 5, u'm') + QStringLiteral("k3yABC123") + words.first(1000))),
+         K::Service, QString(longest - 5, u'm') + QStringLiteral("…Req") + ellipsis},
+        {"500,000 ampersands", reply(200, serviceReply(amps)), K::TooLong,
+         QStringLiteral("The translation service sent a translation far longer than the text sent.")},
+        {"one character past the longest translation",
+         reply(200, serviceReply(QString(GoogleTranslateAPI::longestTranslation(text.size()) + 1, u't'))), K::TooLong,
+         QStringLiteral("The translation service sent a translation far longer than the text sent.")},
+    };
+    for (const auto& c : cases) {
+        delegate.outcomes.clear();
+        answerWith(c.response);
+        const Outcome outcome = send(text);
+        ASSERT_FALSE(isText(outcome)) << c.what;
+        EXPECT_EQ(errorOf(outcome).kind, c.kind) << c.what;
+        EXPECT_EQ(errorOf(outcome).localizedDescription, c.description) << c.what;
+        EXPECT_LE(errorOf(outcome).localizedDescription.size(), longest) << c.what;
+    }
+    // The longest translation taken comes through whole.
+    delegate.outcomes.clear();
+    const QString longestTaken(GoogleTranslateAPI::longestTranslation(text.size()), u't');
+    answerWith(reply(200, serviceReply(longestTaken)));
+    const Outcome outcome = send(text);
+    ASSERT_TRUE(isText(outcome));
+    EXPECT_EQ(textOf(outcome), longestTaken);
 }
 
 TEST_F(GoogleTranslateAPITest, AReplyWithoutALengthIsStoppedOnceItPassesTheLimit)

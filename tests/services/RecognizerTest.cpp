@@ -4,6 +4,7 @@
 #include "config/KLConfigurator.h"
 #include "model/KLLanguage.h"
 #include "platform/UserDefaults.h"
+#include "platform/audio/AudioInput.h"
 #include "platform/speech/DictationInput.h"
 #include "platform/speech/DictationTransaction.h"
 #include "platform/speech/Earcon.h"
@@ -52,7 +53,18 @@ public:
         return events.size() && (events.last().startsWith("result") || events.last().startsWith("failure"));
     }
 
-    void recognizerDidBeginRecording(KLRecognizer* r) override { events << QStringLiteral("began@%1").arg(r->state()); }
+    // The highest level the recognizer gave, read after each piece of input: a timer that samples it may run too
+    // seldom on a busy machine to see any speech.
+    float highestLevel = 0.0f;
+
+    void recognizerDidBeginRecording(KLRecognizer* r) override
+    {
+        events << QStringLiteral("began@%1").arg(r->state());
+        // Connected after the transaction's own handler, so each reading follows the piece just taken.
+        if (AudioInput* input = r->nuanceRecognizer() ? r->nuanceRecognizer()->findChild<AudioInput*>() : nullptr)
+            QObject::connect(input, &AudioInput::samplesReady, this,
+                             [this, r] { highestLevel = std::max(highestLevel, r->audioLevel()); });
+    }
     void recognizerDidFinishRecording(KLRecognizer* r) override
     {
         events << QStringLiteral("finished@%1").arg(r->state());
@@ -203,15 +215,11 @@ TEST_F(RecognizerTest, DictationRunsThroughTheFourStates)
     EXPECT_EQ(r->state(), 1);
     EXPECT_TRUE(delegate.events.isEmpty());
     r->recognizeSpeechInLanguage(&english); // ignored in state 1
-    float highest = 0.0f;
-    ASSERT_TRUE(waitUntil([&] {
-        highest = std::max(highest, r->audioLevel());
-        return delegate.ended();
-    }));
+    ASSERT_TRUE(waitUntil([&] { return delegate.ended(); }));
     EXPECT_EQ(delegate.events, (QStringList{"began@2", "finished@3", "result@0"}));
     EXPECT_EQ(delegate.text, QStringLiteral("good morning"));
-    EXPECT_GT(highest, 30.0f);
-    EXPECT_LE(highest, 90.0f);
+    EXPECT_GT(delegate.highestLevel, 30.0f);
+    EXPECT_LE(delegate.highestLevel, 90.0f);
     EXPECT_FALSE(r->nuanceRecognizer());
     EXPECT_EQ(server.requests().size(), 1);
 }

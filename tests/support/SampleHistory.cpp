@@ -4,9 +4,15 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <tuple>
 #include <vector>
 
 QString writeSampleHistory(int pairs, const QString& source, const QString& translation)
+{
+    return writeSampleHistory(pairs, [&](int n) { return std::pair(source.arg(n), translation.arg(n)); });
+}
+
+QString writeSampleHistory(int pairs, const std::function<std::pair<QString, QString>(int)>& texts)
 {
     QFile::remove(ObjectStore::defaultPath());
     ObjectStore store(ObjectStore::defaultPath());
@@ -17,8 +23,7 @@ QString writeSampleHistory(int pairs, const QString& source, const QString& tran
     const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-1);
     for (int i = 0; i < pairs; ++i) {
         NodeRecord& r = records[static_cast<size_t>(i)];
-        r.text1 = source.arg(i);
-        r.text2 = translation.arg(i);
+        std::tie(r.text1, r.text2) = texts(i);
         r.codeL1 = i % 3 ? QStringLiteral("en_US") : QStringLiteral("es_ES");
         r.codeL2 = i % 3 ? QStringLiteral("es_ES") : QStringLiteral("en_US");
         r.creationDate = r.updateDate = start.addMSecs(i);

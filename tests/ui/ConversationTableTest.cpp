@@ -10,11 +10,16 @@
 #include "support/SampleHistory.h"
 #include "ui/ConversationTableModel.h"
 
+#include "platform/Eventually.h"
+
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <functional>
 
 namespace {
 
@@ -27,7 +32,7 @@ protected:
         // An empty history: the store of an earlier test in this process is gone.
         QFile::remove(storePath());
     }
-    // The table on a window of a phone's size, over the history as the store holds it now.
+    // The table filling a window of a phone's size, over the history as the store holds it now.
     void showTable()
     {
         manager = KLNodeManager::sharedInstance();
@@ -37,13 +42,21 @@ protected:
         linguist->setL1(en);
         linguist->setL2(es);
         window = std::make_unique<QWidget>();
-        window->resize(420, 780);
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
         view = new ChatTableView(window.get());
         view->setObjectName(QStringLiteral("tblMessages"));
-        view->setGeometry(0, 0, 420, 780);
+        layout->addWidget(view);
+        window->resize(420, 780);
         model = ConversationTableModel::attach(view, manager);
         window->show();
         QApplication::processEvents();
+    }
+    // The window at this size, the table following it.
+    void resizeWindow(QSize size)
+    {
+        window->resize(size);
+        ASSERT_EVENTUALLY(view->size() == size, 5000);
     }
     void TearDown() override
     {
@@ -72,6 +85,16 @@ protected:
         return out;
     }
     auto* delegate() const { return static_cast<ChatBubbleDelegate*>(view->itemDelegate()); }
+    QModelIndex rowAtY(int y) const { return view->indexAt(QPoint(view->viewport()->width() / 2, y)); }
+    int viewportHeight() const { return view->viewport()->height(); }
+    // One notch of a mouse wheel over the rows: down (1) or up (-1).
+    void wheelNotch(int direction) const
+    {
+        const QPoint at = view->viewport()->rect().center();
+        QWheelEvent notch(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120 * direction), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view->viewport(), &notch);
+    }
 
     KLNodeManager* manager = nullptr;
     KLLanguage* en = nullptr;
@@ -104,7 +127,8 @@ TEST_F(ConversationTableTest, RowsFollowTheHistoryWithTheirSidesAndColours)
 }
 
 // A row is as high as its text at 14 points in the row's width less the inset less 30, plus 15; a landscape window
-// widens the inset from 50 to 100, so a long text needs more lines in the same row width.
+// widens the inset from 50 to 100. Shown heights follow the window: its width, and its shape alone too (a window
+// made lower but not narrower turns landscape, and its long bubble needs more lines).
 TEST_F(ConversationTableTest, RowHeightsFollowTheTextAndTheInset)
 {
     showTable();
@@ -114,13 +138,99 @@ TEST_F(ConversationTableTest, RowHeightsFollowTheTextAndTheInset)
     const QFontMetrics metrics(ChatBubbleDelegate::bubbleFont());
     EXPECT_EQ(view->visualRect(model->index(0)).height(), metrics.height() + 15);
     const int portrait = view->visualRect(model->index(1)).height();
-    EXPECT_EQ(portrait, delegate()->rowHeight(longText, view->width()));
+    EXPECT_EQ(portrait, delegate()->rowHeight(longText, view->viewport()->width()));
     EXPECT_GT(portrait, 3 * metrics.height());
-    EXPECT_EQ(ConversationTableModel::minimumInset(view), 50);
 
-    window->resize(780, 780 / 2);
-    EXPECT_EQ(ConversationTableModel::minimumInset(view), 100);
-    EXPECT_GT(delegate()->rowHeight(longText, 420), portrait);
+    const struct {
+        QSize window;
+        int inset;
+    } shapes[] = {
+        {{600, 800}, 50}, {{600, 500}, 100}, {{600, 800}, 50}, {{780, 390}, 100}, {{420, 780}, 50},
+    };
+    int previous = portrait;
+    for (const auto& [size, inset] : shapes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        resizeWindow(size);
+        EXPECT_EQ(ConversationTableModel::minimumInset(view), inset);
+        const int shown = view->visualRect(model->index(1)).height();
+        EXPECT_EQ(shown, delegate()->rowHeight(longText, view->viewport()->width()));
+        EXPECT_NE(shown, previous); // each of these changes moves the text's lines
+        previous = shown;
+    }
+}
+
+// A history whose answers of pairs [tallFrom, tallTo) are long: bubbles far taller than the average of the others.
+struct TallRows {
+    const char* name;
+    int pairs;
+    int tallFrom;
+    int tallTo;
+};
+
+// Small steps, down from the top to the end and up again, pass every row through the view: wheel notches and arrow
+// keys, over histories whose first or last rows are much taller than the rows measured before them.
+TEST_F(ConversationTableTest, SmallStepsShowEveryRowBothWays)
+{
+    const TallRows histories[] = {
+        {"40 pairs, the last 3 answers long", 40, 37, 40},
+        {"300 pairs, the last 3 answers long", 300, 297, 300},
+        {"40 pairs, the first 3 answers long", 40, 0, 3},
+    };
+    const struct {
+        const char* name;
+        std::function<void(int)> step;
+    } steps[] = {
+        {"wheel", [this](int direction) { wheelNotch(direction); }},
+        {"arrow keys", [this](int direction) { QTest::keyClick(view, direction > 0 ? Qt::Key_Down : Qt::Key_Up); }},
+    };
+    const QString longAnswer = QStringLiteral("a long answer ").repeated(40).trimmed();
+    for (const TallRows& history : histories) {
+        window.reset();
+        KLNodeManager::resetForTesting();
+        ASSERT_EQ(writeSampleHistory(history.pairs,
+                                     [&](int n) {
+                                         const bool tall = n >= history.tallFrom && n < history.tallTo;
+                                         return std::pair(QStringLiteral("source %1").arg(n),
+                                                          tall ? longAnswer : QStringLiteral("answer %1").arg(n));
+                                     }),
+                  QString());
+        showTable();
+        const int count = model->rowCount();
+        ASSERT_EQ(count, 2 * history.pairs);
+        ASSERT_GT(delegate()->rowHeight(longAnswer, view->viewport()->width()), viewportHeight() / 3);
+        const std::function<bool()> atEnd = [&] {
+            return view->visualRect(model->index(count - 1)).bottom() == viewportHeight() - 1;
+        };
+        const std::function<bool()> atTop = [&] { return view->visualRect(model->index(0)).top() == 0; };
+        for (const auto& [how, step] : steps) {
+            for (const int direction : {1, -1}) {
+                SCOPED_TRACE(QStringLiteral("%1, %2 %3")
+                                 .arg(QLatin1String(history.name), QLatin1String(how),
+                                      QLatin1String(direction > 0 ? "down" : "up"))
+                                 .toStdString());
+                const auto& arrived = direction > 0 ? atEnd : atTop;
+                QList<int> unseen;
+                for (int row = 0; row < count; ++row)
+                    unseen << row;
+                const auto markShown = [&] {
+                    const QModelIndex bottom = rowAtY(viewportHeight() - 1);
+                    const int first = rowAtY(0).row();
+                    const int last = bottom.isValid() ? bottom.row() : count - 1;
+                    unseen.removeIf([&](int row) { return row >= first && row <= last; });
+                };
+                markShown();
+                for (int taken = 0; taken < 20 * count && !arrived(); ++taken) {
+                    step(direction);
+                    markShown();
+                }
+                EXPECT_TRUE(arrived());
+                std::string never;
+                for (const int row : unseen)
+                    never += ' ' + std::to_string(row);
+                EXPECT_TRUE(unseen.isEmpty()) << "never shown:" << never;
+            }
+        }
+    }
 }
 
 class LongConversationTableTest : public ConversationTableTest {
@@ -133,9 +243,8 @@ protected:
         ASSERT_EQ(writeSampleHistory(kPairs, QStringLiteral("source %1"), QStringLiteral("translation %1")), QString());
         showTable();
     }
-    quint64 rowsRead() const { return manager->managedObjectContext()->store()->rowsRead(); }
-    QModelIndex rowAtY(int y) const { return view->indexAt(QPoint(view->viewport()->width() / 2, y)); }
-    int viewportHeight() const { return view->viewport()->height(); }
+    ObjectStore* store() const { return manager->managedObjectContext()->store(); }
+    quint64 rowsRead() const { return store()->rowsRead(); }
     // Few rows next to the history's size: what is shown and the rows read with it.
     static constexpr quint64 kFewRows = kPairs / 20;
 };
@@ -157,6 +266,62 @@ TEST_F(LongConversationTableTest, ShowsTheRowsInViewWithoutReadingTheRest)
     view->viewport()->repaint();
     EXPECT_GT(rowAtY(0).row(), 0);
     EXPECT_LT(rowsRead() - before, kFewRows);
+}
+
+// A jump of the handle to the middle, however it is made, places the rows there through the estimate: the rows
+// shown are read and measured, not those passed over, and small steps walk on exactly from there.
+TEST_F(LongConversationTableTest, AJumpToTheMiddleReadsOnlyTheRowsShown)
+{
+    QScrollBar* bar = view->verticalScrollBar();
+    const struct {
+        const char* name;
+        std::function<void()> jump;
+    } jumps[] = {
+        {"middle click", [&] { QTest::mouseClick(bar, Qt::MiddleButton, {}, bar->rect().center()); }},
+        {"Scroll here", [&] { bar->setSliderPosition(bar->maximum() / 2); }},
+        {"drag",
+         [&] {
+             bar->setSliderDown(true);
+             bar->setSliderPosition(bar->maximum() / 2);
+             bar->setSliderDown(false);
+         }},
+    };
+    for (const auto& [how, jump] : jumps) {
+        SCOPED_TRACE(how);
+        bar->triggerAction(QAbstractSlider::SliderToMinimum);
+        ASSERT_EQ(rowAtY(0).row(), 0);
+        const quint64 before = rowsRead();
+        jump();
+        EXPECT_GT(rowAtY(0).row(), model->rowCount() * 2 / 5);
+        EXPECT_LT(rowAtY(0).row(), model->rowCount() * 3 / 5);
+        EXPECT_LT(rowsRead() - before, kFewRows);
+
+        const QModelIndex bottom = rowAtY(viewportHeight() - 1);
+        const int y = view->visualRect(bottom).top();
+        wheelNotch(1);
+        EXPECT_EQ(view->visualRect(bottom).top(), y - 3 * 20);
+        wheelNotch(-1);
+        EXPECT_EQ(view->visualRect(bottom).top(), y);
+    }
+}
+
+// Once the app has been idle a moment, a row anywhere (as a jump or a drag asks for it) is found after a short walk
+// along the store's index, not by counting the rows from the nearer end of the history.
+TEST_F(LongConversationTableTest, ARowAnywhereIsFoundWithoutCountingFromAnEnd)
+{
+    const auto idle = [this] {
+        const quint64 read = rowsRead();
+        QApplication::processEvents();
+        return rowsRead() == read;
+    };
+    ASSERT_EVENTUALLY(idle(), 20000);
+    for (const int percent : {50, 30, 70, 90, 10}) {
+        SCOPED_TRACE(percent);
+        const quint64 skipped = store()->rowsSkipped();
+        const int row = model->rowCount() / 100 * percent;
+        EXPECT_EQ(model->index(row).data().toString(), QStringLiteral("source %1").arg(row / 2));
+        EXPECT_LT(store()->rowsSkipped() - skipped, quint64(kPairs / 20));
+    }
 }
 
 // An answer inserts its own two rows at the end and touches no other; scrolled to, the newest row stands exactly

@@ -7,6 +7,8 @@
 #include "platform/ui/NoticeBar.h"
 #include "platform/ui/Storyboard.h"
 
+#include <algorithm>
+
 void ListeningScreen::note(const QString& moment)
 {
     QAbstractButton* listen = btnListen();
@@ -16,6 +18,13 @@ void ListeningScreen::note(const QString& moment)
                                                                                     : QStringLiteral("hidden"),
                       listen ? listen->property("imageName").toString() : QString(),
                       listen ? listen->text() : QString());
+}
+
+float ListeningScreen::audioLevelForVuMeter()
+{
+    const float level = KLViewController::audioLevelForVuMeter();
+    loudestForMeter = std::max(loudestForMeter, level);
+    return level;
 }
 
 void ListeningScreen::recognizerDidBeginRecording(KLRecognizer* recognizer)

@@ -12,6 +12,9 @@ public:
     // image and title.
     QStringList trace;
     void note(const QString& moment);
+    // The loudest level the meter has read: what its lit units can show, however seldom a test looks.
+    float loudestForMeter = 0.0f;
+    float audioLevelForVuMeter() override;
 
     void recognizerDidBeginRecording(KLRecognizer* recognizer) override;
     void recognizerDidFinishRecording(KLRecognizer* recognizer) override;

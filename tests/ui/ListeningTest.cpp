@@ -3,6 +3,7 @@
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/UserDefaults.h"
+#include "platform/speech/DictationTransaction.h"
 #include "platform/ui/Animations.h"
 #include "platform/ui/EqualizerBarsView.h"
 #include "platform/ui/NoticeBar.h"
@@ -299,7 +300,8 @@ int largestGreyChange(const QImage& a, const QImage& b)
 // In DM's editing scene the scene's own buttons wait while the microphone records.
 TEST_F(ListeningTest, DMLocksTheEditingScenesButtonsWhileRecording)
 {
-    useEditionWithSpeech(QStringLiteral("DM"), 1.0);
+    // A tenth of real speed: the input outlasts the checks however busy the machine is; the user stops it.
+    useEditionWithSpeech(QStringLiteral("DM"), 0.1);
     ListeningScreen* main = showListeningScreen();
     ASSERT_TRUE(main);
     setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"), QStringLiteral("Hi"));
@@ -333,17 +335,22 @@ TEST_F(ListeningTest, DMLocksTheEditingScenesButtonsWhileRecording)
         EXPECT_LE(standsOut(locked[i]), usable[i] / 2) << "a button that takes no click looks it";
     }
     EXPECT_EQ(second->btnListenInAccessory()->property("imageName").toString(), QStringLiteral("StopRecordingSmall"));
+    KLRecognizer* recognizer = KLRecognizer::sharedInstance();
+    ASSERT_TRUE(waitFor([recognizer] {
+        return recognizer->nuanceRecognizer() && !recognizer->nuanceRecognizer()->recordedAudio().isEmpty();
+    })) << "something to send";
+    second->btnListenInAccessory()->click();
     ASSERT_TRUE(waitFor([second] { return ended(second); }));
     EXPECT_TRUE(second->btnDone()->isEnabled());
     EXPECT_TRUE(second->btnCancel()->isEnabled());
     EXPECT_TRUE(second->btnClearInAccessory()->isEnabled());
-    EXPECT_EQ(second->txtL1()->toPlainText(), QStringLiteral("good morning Hi")) << "at the caret";
+    EXPECT_EQ(second->txtL1()->toPlainText(), QStringLiteral("Hi good morning")) << "at the caret, after the text";
     EXPECT_TRUE(main->trace.isEmpty()) << "the editing scene took the reports";
 }
 
-// Listen, then open the editing scene while the recording runs: the dictation stays the main scene's, which
-// takes the result (DM into its own source view; JW, whose result opens the editing scene, into the one already
-// open) and whose controls are at rest when the user cancels back to it; in DM typed text translates at once.
+// Listen, then open the editing scene while the recording runs: the dictation stays the main scene's, whose
+// result goes into the open editing scene at its caret, and whose controls are at rest when the user cancels back
+// to it; in DM typed text translates at once.
 TEST_F(ListeningTest, ADictationOutlivesTheEditingSceneOpenedDuringIt)
 {
     struct Case {
@@ -351,10 +358,12 @@ TEST_F(ListeningTest, ADictationOutlivesTheEditingSceneOpenedDuringIt)
         const char* mainText;    // the main scene's source view after the result
         const char* editingText; // the open editing scene's source view after the result
     };
-    const Case cases[] = {{"DM", "good morning Hi", "Hi"}, {"JW", "Hi", "good morning Hi"}};
+    const Case cases[] = {{"DM", "Hi", "Hi good morning"}, {"JW", "Hi", "Hi good morning"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edition);
-        useEditionWithSpeech(QString::fromLatin1(c.edition), 1.0);
+        // A tenth of real speed: the input outlasts opening the scene however busy the machine is; the recording
+        // is stopped below once the scene is open.
+        useEditionWithSpeech(QString::fromLatin1(c.edition), 0.1);
         ListeningScreen* main = showListeningScreen();
         ASSERT_TRUE(main);
         setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"), QStringLiteral("Hi"));
@@ -365,6 +374,10 @@ TEST_F(ListeningTest, ADictationOutlivesTheEditingSceneOpenedDuringIt)
         ASSERT_TRUE(second);
         KLRecognizer* recognizer = KLRecognizer::sharedInstance();
         EXPECT_EQ(recognizer->state(), KLRecognizer::Recording) << "opening the scene does not end the recording";
+        ASSERT_TRUE(waitFor([recognizer] {
+            return recognizer->nuanceRecognizer() && !recognizer->nuanceRecognizer()->recordedAudio().isEmpty();
+        })) << "something to send";
+        recognizer->stopRecognition();
         ASSERT_TRUE(waitFor([recognizer] { return !recognizer->nuanceRecognizer(); }));
         QTest::qWait(50);
         EXPECT_TRUE(second->trace.isEmpty()) << "the editing scene did not start this dictation";
@@ -395,6 +408,123 @@ TEST_F(ListeningTest, ADictationOutlivesTheEditingSceneOpenedDuringIt)
             ASSERT_TRUE(service->waitForRequests(before + 1));
             EXPECT_EQ(sentTexts().last(), QStringLiteral("Typed at once"));
         }
+        m_windows.clear();
+        QTest::qWait(10);
+    }
+}
+
+// The course of a user of DM who types, dictates, opens the source's editing scene while the microphone records
+// and types there: the editing scene opens on the text as typed with the caret after it, the result lands at
+// that caret, Done keeps the dictation with the typing, and Cancel leaves the main scene as it was.
+TEST_F(ListeningTest, DMDictationDuringTheEditingSceneLandsThereAndDoneKeepsIt)
+{
+    struct Case {
+        const char* close;
+        const char* mainText; // after the editing scene has closed
+        const char* sent;     // the next translation request
+        bool translatesOnReturn;
+    };
+    const Case cases[] = {
+        {"Done", "Start typed in edit good morning", "Start typed in edit good morning", true},
+        {"Cancel", "Start ", "Start", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.close);
+        // A quarter of real time: the recording outlasts the opening of the scene and the typing there.
+        useEditionWithSpeech(QStringLiteral("DM"), 0.25);
+        ListeningScreen* main = showListeningScreen();
+        ASSERT_TRUE(main);
+        QTest::keyClicks(main->txtL1(), QStringLiteral("Start "));
+        main->btnListen()->click();
+        ASSERT_TRUE(waitFor([main] { return main->trace.size() == 1; })) << "recording began";
+
+        auto* second = dynamic_cast<ListeningScreen*>(openEditingScene(main, 1));
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->txtL1()->toPlainText(), QStringLiteral("Start ")) << "carried as typed";
+        EXPECT_EQ(second->txtL1()->textCursor().position(), 6) << "the caret after the text";
+        QTest::keyClicks(second->txtL1(), QStringLiteral(" typed in edit"));
+        ASSERT_EQ(KLRecognizer::sharedInstance()->state(), KLRecognizer::Recording) << "typed while recording";
+        ASSERT_TRUE(waitFor([main] { return ended(main); }));
+        EXPECT_EQ(second->txtL1()->toPlainText(), QStringLiteral("Start typed in edit good morning"));
+        EXPECT_EQ(main->txtL1()->toPlainText(), QStringLiteral("Start "));
+
+        const int before = int(service->requests().size());
+        QPointer<QWidget> editing(second->view());
+        (c.close == QByteArray("Done") ? second->btnDone() : second->btnCancel())->click();
+        ASSERT_TRUE(waitFor([&] { return !editing; }));
+        EXPECT_EQ(main->txtL1()->toPlainText(), QString::fromLatin1(c.mainText));
+        if (!c.translatesOnReturn) {
+            QTest::qWait(400); // a re-translation on return would have gone by now
+            EXPECT_EQ(service->requests().size(), before);
+            EXPECT_EQ(main->txtL1()->toPlainText(), QString::fromLatin1(c.mainText));
+            main->btnTranslate()->click();
+        }
+        ASSERT_TRUE(service->waitForRequests(before + 1));
+        EXPECT_EQ(sentTexts().mid(before), QStringList{QString::fromLatin1(c.sent)});
+        EXPECT_FALSE(main->btnStopListening()->isVisibleTo(main->view()));
+        EXPECT_FALSE(main->btnCancelListening()->isVisibleTo(main->view()));
+        EXPECT_EQ(main->btnListen()->property("imageName").toString(), QStringLiteral("StartRecording"));
+        EXPECT_TRUE(takeAlerts(main).isEmpty());
+        m_windows.clear();
+        QTest::qWait(10);
+    }
+}
+
+// The editing scene closes while the microphone still records: the main scene shows the dictation's stop and
+// cancel buttons again, keeps them through the translation that the return starts, stops with them, and takes the
+// result after its text, whether the dictation began there (DM) or in the editing scene (QX, which does not lock
+// the editing scene's buttons while recording).
+TEST_F(ListeningTest, ClosingTheEditingSceneDuringADictationGivesItsControlsBack)
+{
+    struct Case {
+        const char* edition;
+        bool listensInEditingScene;
+    };
+    const Case cases[] = {{"DM", false}, {"QX", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edition);
+        // A quarter of real time: the sentence records for eight seconds unless it is stopped.
+        useEditionWithSpeech(QString::fromLatin1(c.edition), 0.25);
+        ListeningScreen* main = showListeningScreen();
+        ASSERT_TRUE(main);
+        QTest::keyClicks(main->txtL1(), QStringLiteral("Hi"));
+        if (!c.listensInEditingScene)
+            main->btnListen()->click();
+        auto* second = dynamic_cast<ListeningScreen*>(openEditingScene(main, 1));
+        ASSERT_TRUE(second);
+        if (c.listensInEditingScene)
+            second->btnListenInAccessory()->click();
+        ListeningScreen* listening = c.listensInEditingScene ? second : main;
+        ASSERT_TRUE(waitFor([listening] { return listening->trace.size() == 1; })) << "recording began";
+        QTest::keyClicks(second->txtL1(), QStringLiteral(" typed"));
+
+        const int before = int(service->requests().size());
+        QPointer<QWidget> editing(second->view());
+        second->btnDone()->click();
+        ASSERT_TRUE(waitFor([&] { return !editing; }));
+        KLRecognizer* recognizer = KLRecognizer::sharedInstance();
+        ASSERT_EQ(recognizer->state(), KLRecognizer::Recording);
+        auto showsListening = [main] {
+            return main->btnStopListening()->isVisibleTo(main->view())
+                   && main->btnCancelListening()->isVisibleTo(main->view())
+                   && main->btnListen()->property("imageName").toString() == QStringLiteral("StopRecording")
+                   && Animations::alpha(main->btnTranslate()) == 0.0;
+        };
+        EXPECT_TRUE(showsListening());
+        ASSERT_TRUE(service->waitForRequests(before + 1)) << "the changed text translates on return";
+        EXPECT_EQ(sentTexts().mid(before), QStringList{"Hi typed"});
+        ASSERT_TRUE(waitFor([] { return pair()->text2() == QStringLiteral("es:Hi typed"); }));
+        ASSERT_EQ(recognizer->state(), KLRecognizer::Recording);
+        EXPECT_TRUE(showsListening()) << "the translation's refresh keeps them";
+
+        main->btnStopListening()->click();
+        ASSERT_TRUE(waitFor([main] { return ended(main); }));
+        EXPECT_EQ(main->txtL1()->toPlainText(), QStringLiteral("Hi typed good morning")) << "after the text";
+        EXPECT_FALSE(main->btnStopListening()->isVisibleTo(main->view()));
+        EXPECT_FALSE(main->btnCancelListening()->isVisibleTo(main->view()));
+        EXPECT_EQ(main->btnListen()->property("imageName").toString(), QStringLiteral("StartRecording"));
+        EXPECT_TRUE(waitFor([main] { return Animations::alpha(main->btnTranslate()) == 1.0; }));
+        EXPECT_TRUE(takeAlerts(main).isEmpty());
         m_windows.clear();
         QTest::qWait(10);
     }
@@ -449,14 +579,13 @@ TEST_F(ListeningTest, JWLightsItsUnitsWhileRecording)
     screen->note(QStringLiteral("listen"));
     EXPECT_EQ(litUnits(screen), 0) << "no level before recording";
     int mostLit = 0;
-    float loudest = 0.0f;
     ASSERT_TRUE(waitFor([&] {
         mostLit = std::max(mostLit, litUnits(screen));
-        loudest = std::max(loudest, screen->audioLevelForVuMeter());
         return screen->trace.size() >= 3;
     }));
     EXPECT_GT(mostLit, 3);
-    EXPECT_LE(mostLit, int(loudest) / 5);
+    // Units lit by a level the meter read, not by one this loop happened to see.
+    EXPECT_LE(mostLit, int(screen->loudestForMeter) / 5);
     EXPECT_EQ(litUnits(screen), 0) << "dark once recording has finished";
     EXPECT_FALSE(screen->vuMeter()->isTickPending());
     ASSERT_TRUE(waitFor([screen] { return ended(screen); }));

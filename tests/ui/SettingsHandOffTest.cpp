@@ -260,8 +260,8 @@ TEST_F(SettingsHandOffTest, EveryRowShowsWholeAtEachEndOfTheList)
     }
 }
 
-// With the shipped configuration (no store id, no web, Facebook or Twitter address, no support address) the rows
-// that would open those show disabled; with them set, every row is enabled.
+// With the shipped configuration (no store id, no web, Facebook, Twitter or support address) the rows that would open
+// those show disabled; with them set, every row is enabled.
 TEST_F(SettingsHandOffTest, RowsThatCannotOpenTheirLinkShowDisabled)
 {
     const QStringList linkRows{"RateApp",          "GiftApp",           "GoToWebiste",
@@ -276,7 +276,7 @@ TEST_F(SettingsHandOffTest, RowsThatCannotOpenTheirLinkShowDisabled)
             config.insert(QStringLiteral("SupportWebsiteURL"), QStringLiteral("https://support.example/"));
             config.insert(QStringLiteral("FacebookPage"), QStringLiteral("https://facebook.example/dragoman"));
             config.insert(QStringLiteral("TwitterPage"), QStringLiteral("https://twitter.example/dragoman"));
-            config.insert(QStringLiteral("SupportEmail"), QStringLiteral("help@example.org"));
+            config.insert(QStringLiteral("SupportEmail"), QStringLiteral("support@example.org"));
             UserDefaults::standard().setObject(QStringLiteral("StoreGiftHost"), QStringLiteral("127.0.0.1:6"));
         }
         useEdition(QStringLiteral("DM"), {{QStringLiteral("Dragoman.plist"), PropertyList::toXml(config)}});

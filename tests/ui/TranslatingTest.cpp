@@ -8,7 +8,9 @@
 #include "platform/ui/GenieTransition.h"
 #include "services/KLTranslator.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -218,6 +220,68 @@ TEST_F(TranslatingTest, AFailureKeepsThePairAndTheFlagAndBringsTheSourceBack)
     EXPECT_LT(Animations::alpha(screen->txtL1()), 1.0);
     ASSERT_TRUE(waitFor([screen] { return Animations::alpha(screen->txtL1()) == 1.0; }, 8000));
     EXPECT_TRUE(screen->txtL2()->isHidden());
+}
+
+// Replies within the size limit whose text no window can lay out in reasonable time: a 9 MiB error message and a
+// translation of 500,000 ampersands for a short text. The alert is short, the pair keeps its texts, and the event
+// loop never stalls for long (laying out either text took minutes).
+TEST_F(TranslatingTest, HostileRepliesLeaveThePairAsItWasAndTheWindowResponsive)
+{
+    const QByteArray message = QByteArray("Request payload too large. ").repeated(9 * 1024 * 1024 / 27);
+    const struct {
+        const char* what;
+        int status;
+        QByteArray body;
+    } cases[] = {
+        {"a 9 MiB message", 400,
+         R"({"error":{"code":400,"message":")" + message + R"(","status":"INVALID_ARGUMENT"}})"},
+        {"500,000 ampersands", 200,
+         R"({"data":{"translations":[{"translatedText":")" + QByteArray("<b>&amp;").repeated(500000) + R"("}]}})"},
+    };
+    useEditionWithService(QStringLiteral("DM"));
+    KLViewController* screen = showMainScreen();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        answer = [&c](const QString&, const QString&) {
+            LoopbackHttpServer::Response response;
+            response.status = c.status;
+            response.body = c.body;
+            return response;
+        };
+        setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"), QStringLiteral("Hello"), QStringLiteral("Hola"));
+        screen->updateUIFromNode();
+        screen->txtL1()->setPlainText(QStringLiteral("Hello there"));
+
+        // The longest time between two turns of the event loop, from the request until the alert has been shown.
+        QElapsedTimer sinceTick;
+        qint64 longestStall = 0;
+        QTimer ticks;
+        ticks.setInterval(10);
+        QObject::connect(&ticks, &QTimer::timeout, [&] { longestStall = std::max(longestStall, sinceTick.restart()); });
+        sinceTick.start();
+        ticks.start();
+        QObject sender;
+        screen->translate(&sender);
+        QStringList alerts;
+        ASSERT_TRUE(waitFor(
+            [&] {
+                alerts += takeAlerts(screen);
+                return !alerts.isEmpty();
+            },
+            60000));
+        QTest::qWait(100); // the closed alert's window has been drawn and taken down
+        ticks.stop();
+
+        ASSERT_EQ(alerts.size(), 1);
+        EXPECT_TRUE(alerts.front().startsWith(localized("Error")));
+        EXPECT_LT(alerts.front().size(), 400) << alerts.front().left(400).toStdString();
+        EXPECT_EQ(pair()->text1(), QStringLiteral("Hello there"));
+        EXPECT_EQ(pair()->text2(), QStringLiteral("Hola"));
+        EXPECT_EQ(screen->txtL2()->toPlainText(), QStringLiteral("Hola"));
+        EXPECT_TRUE(KLTranslator::sharedInstance()->canPerformTranslation());
+        EXPECT_LT(longestStall, 15000);
+        ASSERT_TRUE(waitFor([screen] { return !screen->txtL1()->isHidden(); }));
+    }
 }
 
 // Edition DM: the copy of the source shrinks for a second, the translation expands 0.2 s after the result.
