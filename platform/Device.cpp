@@ -31,4 +31,4 @@ bool Device::setIdiomFromName(const QString& name)
     return false;
 }
 
-QSize Device::minimumWindowSize() { return isPad() ? QSize(720, 560) : QSize(400, 560); }
+QSize Device::minimumWindowSize() { return isPad() ? QSize(720, 560) : QSize(390, 560); }

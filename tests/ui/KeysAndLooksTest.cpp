@@ -131,6 +131,14 @@ protected:
         };
         return {
             {"main", [](RecordingScreen* main) -> ViewController* { return main; }},
+            {"main while listening",
+             [](RecordingScreen* main) -> ViewController* {
+                 // The controls a dictation shows, shown as it shows them.
+                 for (QAbstractButton* control : {main->btnStopListening(), main->btnCancelListening()})
+                     if (control)
+                         control->show();
+                 return main;
+             }},
             {"editing", [](RecordingScreen* main) { return byButton(main, "btnEditL1"); }},
             {"settings", [](RecordingScreen* main) { return byButton(main, "btnSettings"); }},
             {"picker", [](RecordingScreen* main) { return byButton(main, "btnL1Name"); }},
