@@ -41,7 +41,7 @@ bool NodeContext::loadListing(bool ascending, QString* error)
         return storeFailed();
     // Built whole and moved in: clang 14 takes a nested struct with member initialisers for not
     // default-constructible inside its enclosing class, so std::optional::emplace() has no match there.
-    m_listing = Listing{ascending, *stored, *undated > 0, {}, {}, {}};
+    m_listing = Listing{ascending, *stored, *undated > 0, {}, {}, {}, {}};
     // Pairs with unsaved changes take their place from their values in memory, not from the file.
     for (KLNode* node : std::as_const(m_changed)) {
         const StoredKey storedKey = m_storedKeys.value(node);

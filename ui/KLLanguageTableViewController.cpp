@@ -12,6 +12,7 @@
 #include "platform/ui/Outlets.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextFitting.h"
+#include "ui/EditionImages.h"
 #include "ui/KLLanguageTableCell.h"
 #include "ui/LanguageTableModel.h"
 
@@ -378,8 +379,11 @@ QIcon KLLanguageTableViewController::flagOf(const KLLanguage* language) const
 {
     if (!language)
         return {};
-    const QString infix = EditionTraits::current().pickerUsesSmallFlags ? QStringLiteral("Small") : QString();
-    return Images::icon(Edition::code() + infix + language->code());
+    // An edition without small flags of its own shows the full-size ones, which ship.
+    const QString small = QStringLiteral("Small") + language->code();
+    if (EditionTraits::current().pickerUsesSmallFlags && !Images::path(Edition::code() + small).isEmpty())
+        return Images::icon(Edition::code() + small);
+    return imageNamed(language->code());
 }
 
 bool KLLanguageTableViewController::isMarked(const KLLanguage* language) const
@@ -401,5 +405,5 @@ QColor KLLanguageTableViewController::rowTextColor(int section, const KLLanguage
 
 QIcon KLLanguageTableViewController::imageNamed(const QString& name) const
 {
-    return Images::icon(Edition::code() + name);
+    return Images::icon(EditionImages::name(name));
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/Animations.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/TextFitting.h"
+#include "ui/EditionImages.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -52,19 +53,11 @@ QPixmap tinted(const QPixmap& image, const QColor& color)
 }
 }
 
-namespace {
-// An edition that lacks an image shows the shipped one of the same role rather than none.
-QString editionImageName(const QString& name)
-{
-    return Images::editionImageName(Edition::code(), name, QLatin1String(Edition::kShipped));
-}
-}
-
-QIcon KLViewController::imageNamed(const QString& name) const { return Images::icon(editionImageName(name)); }
+QIcon KLViewController::imageNamed(const QString& name) const { return Images::icon(EditionImages::name(name)); }
 
 void KLViewController::setImage(const QString& name, QAbstractButton* button, bool animated, bool inBackground)
 {
-    const QString fullName = editionImageName(name);
+    const QString fullName = EditionImages::name(name);
     const QIcon image = Images::icon(fullName);
     const QString path = Images::path(fullName);
     auto assign = [button = QPointer<QAbstractButton>(button), name, image, path, inBackground] {

@@ -1,6 +1,10 @@
 #include "ScreenFixture.h"
 
+#include "model/KLLinguist.h"
 #include "platform/speech/SpeechUtterance.h"
+#include "platform/ui/Storyboard.h"
+#include "ui/KLLanguageTableViewController.h"
+#include "ui/ScreenClasses.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -74,6 +78,27 @@ TEST_F(EditionImagesTest, AnEditionsMissingImagesFallBackToTheShippedOnesWithOne
                                         }),
                           1)
                     << role.toStdString();
+        }
+        m_windows.clear();
+    }
+    qInstallMessageHandler(g_previous);
+}
+
+// The language picker's flags: an edition without flags of its own, small or full-size, shows the shipped ones.
+TEST_F(EditionImagesTest, ThePickersFlagsFallBackToTheShippedOnes)
+{
+    g_previous = qInstallMessageHandler(countMissingImages);
+    for (const char* edition : {"DM", "QX", "JW", "GZ", "WF"}) {
+        SCOPED_TRACE(edition);
+        useEdition(QLatin1String(edition));
+        auto* picker = qobject_cast<KLLanguageTableViewController*>(
+            mainStoryboard()->instantiateViewControllerWithIdentifier(QStringLiteral("LanguageTable")));
+        ASSERT_TRUE(picker);
+        m_windows.emplace_back(picker->view());
+        picker->loadViewIfNeeded();
+        for (const KLLanguage* language : KLLinguist::sharedInstance()->languages()) {
+            SCOPED_TRACE(language->code().toStdString());
+            EXPECT_FALSE(picker->flagOf(language).isNull());
         }
         m_windows.clear();
     }

@@ -20,7 +20,8 @@ namespace {
 
 const QSize kPhone(420, 780);
 const QSize kPad(1024, 720);
-// The smallest windows the app allows in each idiom.
+// The smallest windows in each idiom: the pad's least window, and for the phone a width below its least one
+// (390), so the tool bar keeps some room to spare there.
 const QSize kSmallestPhone(360, 560);
 const QSize kSmallestPad(720, 560);
 // The smallest caption a user still reads at a glance.
