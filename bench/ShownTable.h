@@ -2,13 +2,16 @@
 // The conversation table as the main scene of edition GZ has it, on a phone-sized window, with the frames its rows
 // are painted in counted: a frame counts only once the window is mapped and the rows were drawn on it.
 #include "model/KLNodeManager.h"
+#include "platform/UserDefaults.h"
 #include "platform/ui/ChatTableView.h"
+#include "support/TestEnvironment.h"
 #include "ui/ConversationTableModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QWidget>
+#include <benchmark/benchmark.h>
 
 class PaintedFrames : public QObject {
 public:
@@ -56,3 +59,20 @@ struct ShownTable {
     ConversationTableModel* model = nullptr;
     bool shown = false;
 };
+
+// The main of a benchmark program that shows windows: a home and settings of its own, the offscreen platform
+// unless another one is asked for.
+inline int runWindowBenchmarks(int argc, char** argv)
+{
+    TestEnvironment::isolateHome();
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("DragomanBench"));
+    QCoreApplication::setApplicationName(QStringLiteral("DragomanBench"));
+    UserDefaults::resetForTesting(TestEnvironment::homePath() + QStringLiteral("/settings.ini"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

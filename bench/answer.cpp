@@ -13,10 +13,8 @@
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/ObjectStore.h"
-#include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
-#include <QApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -152,17 +150,4 @@ BENCHMARK(BM_AnswerQX_VsInsertCommit)
 BENCHMARK(BM_AnswerGZ_LongVsEmpty)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
 }
 
-int main(int argc, char** argv)
-{
-    TestEnvironment::isolateHome();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("DragomanBench"));
-    QCoreApplication::setApplicationName(QStringLiteral("DragomanBench"));
-    UserDefaults::resetForTesting(TestEnvironment::homePath() + QStringLiteral("/settings.ini"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

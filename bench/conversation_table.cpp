@@ -10,10 +10,8 @@
 #include "model/KLNodeManager.h"
 #include "model/NodeContext.h"
 #include "platform/ObjectStore.h"
-#include "platform/UserDefaults.h"
 #include "support/TestEnvironment.h"
 
-#include <QApplication>
 #include <QScrollBar>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -125,17 +123,4 @@ BENCHMARK(BM_ConversationTable_JumpToMiddle)->Apply(histories);
 BENCHMARK(BM_ConversationTable_DragToMiddle)->Apply(histories);
 }
 
-int main(int argc, char** argv)
-{
-    TestEnvironment::isolateHome();
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("DragomanBench"));
-    QCoreApplication::setApplicationName(QStringLiteral("DragomanBench"));
-    UserDefaults::resetForTesting(TestEnvironment::homePath() + QStringLiteral("/settings.ini"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWindowBenchmarks(argc, argv); }

@@ -7,8 +7,9 @@ class QNetworkInformation;
 class QTcpSocket;
 
 // Whether a host can be reached. Follows NetworkManager where it runs, else probes the host with a timed TCP
-// connection every few seconds; a host on this machine is always probed, since it answers without any network. Reports every change with reachabilityChanged() on the main thread, and answers
-// its status at any time: from the start a machine without any network reads as not reachable.
+// connection every few seconds; a host on this machine is always probed, since it answers without any network.
+// Reports every change with reachabilityChanged() on the main thread, and answers its status at any time: from the
+// start a machine without any network reads as not reachable.
 class Reachability : public QObject {
     Q_OBJECT
 public:

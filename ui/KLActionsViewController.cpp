@@ -3,7 +3,6 @@
 #include "platform/ui/Storyboard.h"
 #include "ui/SceneClosing.h"
 
-#include <QAbstractButton>
 #include <QCheckBox>
 
 namespace {
@@ -46,24 +45,4 @@ void KLActionsViewController::answer(int action)
         if (completion)
             completion(action, textOption);
     });
-}
-
-bool KLActionsViewController::cancelByKey()
-{
-    closePresentedScene(this);
-    return true;
-}
-
-bool KLActionsViewController::performDefaultByKey()
-{
-    QAbstractButton* button = defaultAnswerButton(this, "action");
-    if (button)
-        button->click();
-    return button != nullptr;
-}
-
-QWidget* KLActionsViewController::preferredFocusWidget() const
-{
-    QAbstractButton* button = defaultAnswerButton(this, "action");
-    return button ? button : ViewController::preferredFocusWidget();
 }

@@ -1,14 +1,15 @@
 #pragma once
-#include "platform/ui/ViewController.h"
+#include "ui/AnswerScene.h"
 
 #include <functional>
 
 // The actions scenes ("Sharing", "Sharing-iPhone4", "Options"): each button carries its action (1 to 11) in the
 // dynamic property "action"; the check box chkBothLanguages asks for both languages (text option 2). The scene
 // closes itself, then calls back.
-class KLActionsViewController : public ViewController {
+class KLActionsViewController : public AnswerScene {
     Q_OBJECT
 public:
+    KLActionsViewController() : AnswerScene("action") {}
     using CompletionHandler = std::function<void(int action, int textOption)>;
     static void registerClass();
 
@@ -19,10 +20,6 @@ public:
     void setEnableRateButton(bool enabled);
 
     void awakeFromNib() override;
-    // Escape closes the scene without an answer; Return presses the default answer, which has the focus first.
-    bool cancelByKey() override;
-    bool performDefaultByKey() override;
-    QWidget* preferredFocusWidget() const override;
     // The user's choice, as a button reports it.
     void answer(int action);
 

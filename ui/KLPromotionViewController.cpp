@@ -32,23 +32,3 @@ void KLPromotionViewController::awakeFromNib()
         }
     }
 }
-
-bool KLPromotionViewController::cancelByKey()
-{
-    closePresentedScene(this);
-    return true;
-}
-
-bool KLPromotionViewController::performDefaultByKey()
-{
-    QAbstractButton* button = defaultAnswerButton(this, "tag");
-    if (button)
-        button->click();
-    return button != nullptr;
-}
-
-QWidget* KLPromotionViewController::preferredFocusWidget() const
-{
-    QAbstractButton* button = defaultAnswerButton(this, "tag");
-    return button ? button : ViewController::preferredFocusWidget();
-}

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/ViewController.h"
+#include "ui/AnswerScene.h"
 
 #include <QPointer>
 
@@ -7,15 +7,12 @@ class KLViewController;
 
 // The promotion scene and the promotion lists. Buttons tagged 1 or 2 open a promotion list from the
 // conversation screen that showed the scene; btnClose closes it.
-class KLPromotionViewController : public ViewController {
+class KLPromotionViewController : public AnswerScene {
     Q_OBJECT
 public:
+    KLPromotionViewController() : AnswerScene("tag") {}
     static void registerClass();
     void awakeFromNib() override;
-    // Escape closes the scene without an answer; Return presses the default answer, which has the focus first.
-    bool cancelByKey() override;
-    bool performDefaultByKey() override;
-    QWidget* preferredFocusWidget() const override;
     void setConversationScreen(KLViewController* screen) { m_screen = screen; }
 
 private:

@@ -3,8 +3,6 @@
 #include "platform/ui/Storyboard.h"
 #include "ui/SceneClosing.h"
 
-#include <QAbstractButton>
-
 void KLRatingViewController::registerClass()
 {
     Storyboard::registerViewControllerClass(QStringLiteral("KLRatingViewController"),
@@ -38,24 +36,4 @@ void KLRatingViewController::answer(int code)
         if (completion)
             completion(code);
     });
-}
-
-bool KLRatingViewController::cancelByKey()
-{
-    closePresentedScene(this);
-    return true;
-}
-
-bool KLRatingViewController::performDefaultByKey()
-{
-    QAbstractButton* button = defaultAnswerButton(this, "answer");
-    if (button)
-        button->click();
-    return button != nullptr;
-}
-
-QWidget* KLRatingViewController::preferredFocusWidget() const
-{
-    QAbstractButton* button = defaultAnswerButton(this, "answer");
-    return button ? button : ViewController::preferredFocusWidget();
 }

@@ -1,13 +1,14 @@
 #pragma once
-#include "platform/ui/ViewController.h"
+#include "ui/AnswerScene.h"
 
 #include <functional>
 
 // The rating scenes ("Rating_Opinion", "Rating_Rate", "Rating_Email"): each button carries its answer code in the
 // dynamic property "answer". The scene closes itself, then calls back once.
-class KLRatingViewController : public ViewController {
+class KLRatingViewController : public AnswerScene {
     Q_OBJECT
 public:
+    KLRatingViewController() : AnswerScene("answer") {}
     using CompletionHandler = std::function<void(int answer)>;
     static void registerClass();
 
@@ -17,10 +18,6 @@ public:
     // Enables the buttons of answer 3 (write to the app's support address).
     void setEnableWriteButton(bool enabled);
     void awakeFromNib() override;
-    // Escape closes the scene without an answer; Return presses the default answer, which has the focus first.
-    bool cancelByKey() override;
-    bool performDefaultByKey() override;
-    QWidget* preferredFocusWidget() const override;
     void answer(int code);
 
 private:

@@ -14,6 +14,8 @@
 
 namespace {
 constexpr double kFadeSeconds = 0.15;
+// The listen button's title while it records, in the editions that title it.
+const char* const kRecordingTitle = "I'm lisning";
 // The description of a dictation the user cancelled: no failure to show.
 const QLatin1String kQueryCancelled("Query cancelled.");
 // The listen button whose tag this is makes the source the active side of a new pair (edition GZ).
@@ -141,7 +143,7 @@ void KLViewController::recognizerDidBeginRecording(KLRecognizer*)
         m_vuMeter->start();
     banUserInteractionWhenRecording();
     if (EditionTraits::current().titlesListenButtonWhileRecording && m_btnListen)
-        m_btnListen->setText(QStringLiteral("I'm lisning"));
+        m_btnListen->setText(QLatin1String(kRecordingTitle));
 }
 
 void KLViewController::recognizerDidFinishRecording(KLRecognizer*)
@@ -269,7 +271,7 @@ void KLViewController::showDictationUnderWay()
     else
         setRecordingImages(QStringLiteral("StartRecording"), QStringLiteral("StartRecordingSmall"), false);
     if (recording && edition.titlesListenButtonWhileRecording && m_btnListen)
-        m_btnListen->setText(QStringLiteral("I'm lisning"));
+        m_btnListen->setText(QLatin1String(kRecordingTitle));
     // What made way for the listening controls stays away until the result.
     if (edition.fadesTranslateButtonsWhileListening) {
         Animations::setAlpha(m_btnTranslate, 0.0);

@@ -43,7 +43,7 @@ void KLViewController::blurredSegueToRatingViewController(QObject* sender)
         return;
     scene->view()->setProperty("modalTransitionStyle", QStringLiteral("crossDissolve"));
     scene->setEnableRateButton(!appPageLink().isEmpty());
-    scene->setEnableWriteButton(!configuratorInUse()->valueForKey(QStringLiteral("SupportEmail")).trimmed().isEmpty());
+    scene->setEnableWriteButton(hasSupportAddress());
     QPointer<KLViewController> self(this);
     scene->setCompletionHandler([self](int answer) {
         if (self)

@@ -238,7 +238,7 @@ bool KLViewController::settingsButtonEnabled(SettingsScreen*, const QString& but
         return !giftLink().isEmpty();
     // A mail to nobody is no opinion sent.
     if (buttonKey == QLatin1String("YourOpinion"))
-        return !configuratorInUse()->valueForKey(QStringLiteral("SupportEmail")).trimmed().isEmpty();
+        return hasSupportAddress();
     if (const QString linkKey = linkKeyOf(buttonKey); !linkKey.isEmpty())
         return !openableLink(configuratorInUse()->valueForKey(linkKey)).isEmpty();
     return true;

@@ -83,6 +83,11 @@ bool KLViewController::sendEmailToRecipient(const QString& recipient, const QStr
     return Sharing::openUrl(Sharing::mailUrl(recipient, subject, text)) == Sharing::HandOff::Opened;
 }
 
+bool KLViewController::hasSupportAddress() const
+{
+    return !configuratorInUse()->valueForKey(QStringLiteral("SupportEmail")).trimmed().isEmpty();
+}
+
 // Where no program takes the link, the user is told so.
 bool KLViewController::handOffOrAlert(const QUrl& link, const QString& missingProgramMessage)
 {

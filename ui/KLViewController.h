@@ -390,6 +390,8 @@ private:
     // A click on the button (if there is one) calls the action with the button as sender.
     void connectClick(QAbstractButton* button, void (KLViewController::*action)(QObject*));
     void connectSharingAndRating();
+    // Whether the configuration names a support address: writing to the makers needs one.
+    bool hasSupportAddress() const;
     // Opens the link; where no program of the desktop takes it, an alert with the message titled "Error".
     bool handOffOrAlert(const QUrl& link, const QString& missingProgramMessage);
     void connectLanguagesAndTextActions();

@@ -51,14 +51,16 @@ void press(Qt::Key key)
     QApplication::processEvents();
 }
 
-// The scene presented over the screen, once its arrival has ended.
+// The scene presented over the screen, once its arrival has ended; null when it never ends.
 ViewController* arrived(ViewController* screen)
 {
-    QTest::qWaitFor([&] {
-        ViewController* scene = screen->presentedViewController();
-        return scene && scene->isVisible() && scene->view()->pos().y() <= 0;
-    });
-    return screen->presentedViewController();
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            ViewController* scene = screen->presentedViewController();
+            return scene && scene->isVisible() && scene->view()->pos().y() <= 0;
+        },
+        20000);
+    return ended ? screen->presentedViewController() : nullptr;
 }
 
 template <class T>
@@ -113,7 +115,8 @@ protected:
         else
             control->click();
         if (Device::isPad() && (control == main->btnSettings() || control == main->btnL1Name())) {
-            QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; });
+            if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 20000))
+                return nullptr;
             auto* popover = qobject_cast<Popover*>(QApplication::activePopupWidget());
             return popover ? popover->content() : nullptr;
         }
@@ -153,6 +156,26 @@ protected:
                  return arrived(main);
              }},
         };
+    }
+
+    // Opens every scene in both idioms, each over a main scene of its own, and hands its view to `check`; a list
+    // left open is closed and the windows go before the next one.
+    void forEveryScene(const std::function<void(QWidget*)>& check)
+    {
+        for (const Device::Idiom idiom : {Device::Idiom::Phone, Device::Idiom::Pad}) {
+            for (const auto& [name, open] : scenes()) {
+                SCOPED_TRACE(std::string(idiom == Device::Idiom::Pad ? "pad " : "phone ") + name);
+                RecordingScreen* main = showActiveMain(idiom);
+                ASSERT_NE(main, nullptr);
+                ViewController* scene = open(main);
+                ASSERT_NE(scene, nullptr);
+                check(scene->view());
+                if (QWidget* popup = QApplication::activePopupWidget())
+                    popup->close();
+                m_windows.clear();
+                QApplication::processEvents();
+            }
+        }
     }
 
     // The part of the window a control takes, with a few pixels around it, as far as the user can see it.
@@ -395,20 +418,7 @@ TEST_F(KeysAndLooksTest, EveryControlShowsTheKeyboardFocus)
         }
         EXPECT_GE(reached.size(), 2) << "Tab reaches the controls";
     };
-    for (const Device::Idiom idiom : {Device::Idiom::Phone, Device::Idiom::Pad}) {
-        for (const auto& [name, open] : scenes()) {
-            SCOPED_TRACE(std::string(idiom == Device::Idiom::Pad ? "pad " : "phone ") + name);
-            RecordingScreen* main = showActiveMain(idiom);
-            ASSERT_NE(main, nullptr);
-            ViewController* scene = open(main);
-            ASSERT_NE(scene, nullptr);
-            tabRound(scene->view());
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            m_windows.clear();
-            QApplication::processEvents();
-        }
-    }
+    forEveryScene(tabRound);
     SCOPED_TRACE("alert");
     RecordingScreen* main = showActiveMain(Device::Idiom::Phone);
     ASSERT_NE(main, nullptr);
@@ -426,48 +436,35 @@ TEST_F(KeysAndLooksTest, EveryControlShowsTheKeyboardFocus)
 // does not; a value control (slider, choice, field) at least looks different.
 TEST_F(KeysAndLooksTest, EnabledAndDisabledControlsLookDifferent)
 {
-    for (const Device::Idiom idiom : {Device::Idiom::Phone, Device::Idiom::Pad}) {
-        for (const auto& [name, open] : scenes()) {
-            SCOPED_TRACE(std::string(idiom == Device::Idiom::Pad ? "pad " : "phone ") + name);
-            RecordingScreen* main = showActiveMain(idiom);
-            ASSERT_NE(main, nullptr);
-            ViewController* scene = open(main);
-            ASSERT_NE(scene, nullptr);
-            QWidget* root = scene->view();
-            root->setFocus(); // no ring in the pictures
-            int looked = 0;
-            for (QWidget* control : root->findChildren<QWidget*>()) {
-                const bool labelled = qobject_cast<QAbstractButton*>(control) || qobject_cast<QTextEdit*>(control);
-                const bool valued = qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control)
-                                    || qobject_cast<QSlider*>(control);
-                if ((!labelled && !valued) || !control->isVisible()
-                    || shownArea(control, 0).height() < control->height())
-                    continue;
-                ++looked;
-                const std::string what = control->objectName().toStdString();
-                const bool wasEnabled = control->isEnabled();
-                control->setEnabled(true);
-                const double enabled = labelContrast(control);
-                const QImage enabledPicture = picture(control->window(), shownArea(control, 0));
-                control->setEnabled(false);
-                const double disabled = labelContrast(control);
-                const QImage disabledPicture = picture(control->window(), shownArea(control, 0));
-                control->setEnabled(wasEnabled);
-                if (valued) {
-                    EXPECT_GE(changedPixels(enabledPicture, disabledPicture), 20) << what << " looks the same";
-                    continue;
-                }
-                EXPECT_GE(enabled, 2.0) << what << " looks faint enabled (" << enabled << ")";
-                EXPECT_GE(enabled, 1.3 * disabled)
-                    << what << " looks alike enabled (" << enabled << ") and disabled (" << disabled << ")";
+    forEveryScene([&](QWidget* root) {
+        root->setFocus(); // no ring in the pictures
+        int looked = 0;
+        for (QWidget* control : root->findChildren<QWidget*>()) {
+            const bool labelled = qobject_cast<QAbstractButton*>(control) || qobject_cast<QTextEdit*>(control);
+            const bool valued = qobject_cast<QLineEdit*>(control) || qobject_cast<QComboBox*>(control)
+                                || qobject_cast<QSlider*>(control);
+            if ((!labelled && !valued) || !control->isVisible() || shownArea(control, 0).height() < control->height())
+                continue;
+            ++looked;
+            const std::string what = control->objectName().toStdString();
+            const bool wasEnabled = control->isEnabled();
+            control->setEnabled(true);
+            const double enabled = labelContrast(control);
+            const QImage enabledPicture = picture(control->window(), shownArea(control, 0));
+            control->setEnabled(false);
+            const double disabled = labelContrast(control);
+            const QImage disabledPicture = picture(control->window(), shownArea(control, 0));
+            control->setEnabled(wasEnabled);
+            if (valued) {
+                EXPECT_GE(changedPixels(enabledPicture, disabledPicture), 20) << what << " looks the same";
+                continue;
             }
-            EXPECT_GE(looked, 2);
-            if (QWidget* popup = QApplication::activePopupWidget())
-                popup->close();
-            m_windows.clear();
-            QApplication::processEvents();
+            EXPECT_GE(enabled, 2.0) << what << " looks faint enabled (" << enabled << ")";
+            EXPECT_GE(enabled, 1.3 * disabled)
+                << what << " looks alike enabled (" << enabled << ") and disabled (" << disabled << ")";
         }
-    }
+        EXPECT_GE(looked, 2);
+    });
 }
 
 }

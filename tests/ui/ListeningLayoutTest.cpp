@@ -2,6 +2,7 @@
 // bar with its stop and cancel buttons, and the notice bar over the main and the editing scene. Every control
 // keeps a place of its own and its whole caption, and none hides under the notice.
 #include "ListeningFixture.h"
+#include "SceneControls.h"
 
 #include "platform/Device.h"
 #include "platform/SpeechFixtures.h"
@@ -26,27 +27,6 @@ const QSize kSmallestPhone(360, 560);
 const QSize kSmallestPad(720, 560);
 // The smallest caption a user still reads at a glance.
 constexpr int kSmallestCaptionPixels = 12;
-
-// The controls a user sees and touches: buttons, captioned labels and text views, shown and not see-through
-// for the mouse.
-QList<QWidget*> visibleControls(QWidget* scene)
-{
-    QList<QWidget*> controls;
-    for (QWidget* widget : scene->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(scene) || widget->testAttribute(Qt::WA_TransparentForMouseEvents))
-            continue;
-        const auto* label = qobject_cast<QLabel*>(widget);
-        if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QTextEdit*>(widget)
-            || (label && !label->text().isEmpty()))
-            controls << widget;
-    }
-    return controls;
-}
-
-QRect frameIn(QWidget* ancestor, QWidget* widget)
-{
-    return QRect(widget->mapTo(ancestor, QPoint(0, 0)), widget->size());
-}
 
 // The caption a control draws, and the room its style leaves for it inside border and padding.
 bool captionFits(QWidget* widget, QString* why)
@@ -161,7 +141,7 @@ protected:
     void endDictation()
     {
         KLRecognizer::sharedInstance()->cancelRecognition();
-        waitFor([] { return KLRecognizer::sharedInstance()->state() == KLRecognizer::Idle; });
+        EXPECT_TRUE(waitFor([] { return KLRecognizer::sharedInstance()->state() == KLRecognizer::Idle; }));
         m_windows.clear();
         QApplication::processEvents();
     }

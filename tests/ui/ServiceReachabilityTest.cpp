@@ -41,9 +41,7 @@ protected:
     {
         setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"));
         auto* screen = qobject_cast<KLViewController*>(showInitialScene());
-        if (screen)
-            waitFor([screen] { return screen->isVisible(); });
-        return screen;
+        return screen && waitFor([screen] { return screen->isVisible(); }) ? screen : nullptr;
     }
 };
 

@@ -1,6 +1,7 @@
 // Each idiom's scenes from their minimum window size up to a full screen: no control overlaps another, no
 // caption is cut, every control can be reached, the language names keep their size while there is room, the
 // notice bar spans the window.
+#include "SceneControls.h"
 #include "ScreenFixture.h"
 
 #include "app/RootWindow.h"
@@ -22,26 +23,6 @@
 #include <functional>
 
 namespace {
-
-// The controls a user sees and touches: buttons, captioned labels and text views, shown and not see-through.
-QList<QWidget*> visibleControls(QWidget* scene)
-{
-    QList<QWidget*> controls;
-    for (QWidget* widget : scene->findChildren<QWidget*>()) {
-        if (!widget->isVisibleTo(scene) || widget->testAttribute(Qt::WA_TransparentForMouseEvents))
-            continue;
-        const auto* label = qobject_cast<QLabel*>(widget);
-        if (qobject_cast<QAbstractButton*>(widget) || qobject_cast<QTextEdit*>(widget)
-            || (label && !label->text().isEmpty()))
-            controls << widget;
-    }
-    return controls;
-}
-
-QRect frameInScene(QWidget* scene, QWidget* widget)
-{
-    return QRect(widget->mapTo(scene, QPoint(0, 0)), widget->size());
-}
 
 // Whether the caption fits its control as drawn: text, and an icon beside it.
 bool captionFits(QWidget* widget, QString* why)
@@ -90,7 +71,7 @@ protected:
         const QList<QWidget*> controls = visibleControls(scene);
         ASSERT_FALSE(controls.isEmpty());
         for (QWidget* control : controls) {
-            const QRect frame = frameInScene(scene, control);
+            const QRect frame = frameIn(scene, control);
             EXPECT_TRUE(scene->rect().contains(frame)) << control->objectName().toStdString() << " leaves the scene";
             EXPECT_GE(frame.width(), 16) << control->objectName().toStdString();
             EXPECT_GE(frame.height(), 16) << control->objectName().toStdString();
@@ -99,7 +80,7 @@ protected:
             for (QWidget* other : controls) {
                 if (other == control || control->isAncestorOf(other) || other->isAncestorOf(control))
                     continue;
-                EXPECT_FALSE(frame.intersects(frameInScene(scene, other)))
+                EXPECT_FALSE(frame.intersects(frameIn(scene, other)))
                     << control->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
             }
         }
