@@ -7,6 +7,7 @@
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/ui/Images.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/Popover.h"
 #include "ui/ConversationTableModel.h"
 
@@ -140,7 +141,7 @@ QWidget* KLViewController::settingsHeaderView(SettingsScreen* sender, QWidget*, 
 {
     const QString key = sender ? sender->keyForSection(section) : QString();
     if (key == kStyledSection) {
-        auto* label = new QLabel(sender->titleForSection(section));
+        auto* label = PlainText::label(sender->titleForSection(section));
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);
         label->setStyleSheet(QStringLiteral("background: transparent; color: red;"));
@@ -156,7 +157,7 @@ QWidget* KLViewController::settingsHeaderView(SettingsScreen* sender, QWidget*, 
         return label;
     }
     if (EditionTraits::current().blanksSettingsSectionHeaders)
-        return new QLabel(QStringLiteral(" "));
+        return PlainText::label(QStringLiteral(" "));
     return nullptr;
 }
 

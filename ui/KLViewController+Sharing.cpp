@@ -129,10 +129,16 @@ QString KLViewController::sharingTextFromRawSharingText(const QString& rawText, 
         text.replace(QStringLiteral("{app_name}"), name);
         text.replace(QStringLiteral("{device}"), device);
     }
-    if (emphasis && !name.isEmpty())
-        text.replace(name, QStringLiteral("<b>%1</b>").arg(name));
-    if (EditionTraits::current().appendsStoreLinkToSharingText)
-        text += QStringLiteral(" ") + configurator->valueForKey(QStringLiteral("AppStoreShortLink"));
+    if (emphasis) {
+        // With emphasis the text is markup: what the string table and the configuration put into it is escaped.
+        text = text.toHtmlEscaped();
+        if (const QString shownName = name.toHtmlEscaped(); !shownName.isEmpty())
+            text.replace(shownName, QStringLiteral("<b>%1</b>").arg(shownName));
+    }
+    if (EditionTraits::current().appendsStoreLinkToSharingText) {
+        const QString link = configurator->valueForKey(QStringLiteral("AppStoreShortLink"));
+        text += QStringLiteral(" ") + (emphasis ? link.toHtmlEscaped() : link);
+    }
     return text;
 }
 

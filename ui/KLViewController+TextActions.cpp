@@ -12,6 +12,7 @@
 #include "platform/Scheduler.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/Outlets.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/PrintPanel.h"
 
@@ -261,7 +262,7 @@ void KLViewController::presentTextActionsBubble()
     // The bubble borrows the scene's text-actions view and gives it back when it closes.
     auto* container = new QWidget();
     auto* layout = new QVBoxLayout(container);
-    auto* title = new QLabel(m_configurator->localize(QStringLiteral("Share")), container);
+    QLabel* title = PlainText::label(m_configurator->localize(QStringLiteral("Share")), container);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
     QPointer<QWidget> content = m_textActionsView.data();

@@ -130,6 +130,8 @@ void RatingPrompt::showDialog()
     auto* box = new QMessageBox(m_window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(QApplication::applicationDisplayName());
+    // The name comes from the string table: shown as written.
+    box->setTextFormat(Qt::PlainText);
     box->setText(QApplication::tr("If you enjoy %1, would you mind taking a moment to rate it?")
                      .arg(QApplication::applicationDisplayName()));
     QPushButton* rateButton = box->addButton(QApplication::tr("Rate It Now"), QMessageBox::AcceptRole);

@@ -1,5 +1,7 @@
 #include "platform/ui/Alert.h"
 
+#include "platform/ui/PlainText.h"
+
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QLabel>
@@ -86,6 +88,8 @@ QMessageBox* show(QWidget* parent, const QString& title, const QString& message,
     box->setText(title.isEmpty() ? message : title);
     if (!title.isEmpty()) {
         box->setInformativeText(message);
+        // The message label guesses its format unless told: a service's message is shown as written.
+        PlainText::apply(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")));
         // The title stands above the message, as a heading.
         if (auto* heading = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
             QFont font = heading->font();

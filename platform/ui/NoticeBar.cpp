@@ -1,6 +1,7 @@
 #include "platform/ui/NoticeBar.h"
 
 #include "platform/SharedInstance.h"
+#include "platform/ui/PlainText.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -91,7 +92,7 @@ QLabel* NoticeBar::ensureBar()
     if (!m_bar) {
         // The bar spans its window, also after the window is resized.
         host->installEventFilter(this);
-        m_bar = new QLabel(host);
+        m_bar = PlainText::label(QString(), host);
         m_bar->setObjectName(QStringLiteral("NoticeBar"));
         m_bar->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         m_revealed = 0;

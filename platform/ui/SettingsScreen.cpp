@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 #include "platform/SecretStore.h"
 #include "platform/UserDefaults.h"
+#include "platform/ui/PlainText.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -27,6 +28,16 @@ QVariant storedOrDefault(const SettingsEntry& entry)
 {
     const QVariant stored = UserDefaults::standard().objectForKey(entry.key);
     return stored.isValid() ? stored : entry.defaultValue;
+}
+
+// A row's title, shown as written, as the row's own controls show theirs; none for an empty title.
+QLabel* rowLabel(const QString& title, QWidget* field)
+{
+    if (title.isEmpty())
+        return nullptr;
+    QLabel* label = PlainText::label(title);
+    label->setBuddy(field);
+    return label;
 }
 
 // Values come back from the INI file as text: compare them as text.
@@ -68,7 +79,7 @@ void SettingsScreen::awakeFromNib()
     bar->setObjectName(QStringLiteral("settingsBar"));
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(12, 6, 8, 6);
-    m_title = new QLabel(bar);
+    m_title = PlainText::label(QString(), bar);
     m_title->setObjectName(QStringLiteral("settingsTitle"));
     QFont titleFont = m_title->font();
     titleFont.setBold(true);
@@ -262,7 +273,7 @@ void SettingsScreen::reload()
             if (entry.kind == SettingsEntry::Kind::Button || entry.kind == SettingsEntry::Kind::Switch)
                 form->addRow(editor);
             else
-                form->addRow(entry.title, editor);
+                form->addRow(rowLabel(entry.title, editor), editor);
         }
         layout->addLayout(form);
     }
@@ -281,7 +292,7 @@ QWidget* SettingsScreen::makeHeader(int section)
     // A height of its own only for a header view the delegate gave.
     const bool ownHeight = header && height > 0;
     if (!header) {
-        auto* label = new QLabel(titleForSection(section));
+        auto* label = PlainText::label(titleForSection(section));
         QFont font = label->font();
         font.setBold(true);
         label->setFont(font);

@@ -6,6 +6,7 @@
 #include "platform/PropertyList.h"
 #include "platform/SharedInstance.h"
 #include "platform/ui/ChatTableView.h"
+#include "platform/ui/PlainText.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/ViewController.h"
 
@@ -110,8 +111,12 @@ QWidget* Storyboard::instantiateView(const QString& identifier, QWidget* parent)
     // Icons in a scene are given relative to its storyboard folder.
     loader->setWorkingDirectory(QDir(folder()));
     QWidget* view = loader->load(&file, parent);
-    if (!view)
+    if (!view) {
         qCWarning(lcUi) << "scene" << path << "is unreadable:" << loader->errorString();
+        return nullptr;
+    }
+    // The code gives a scene's labels texts from the string tables and the services: they show as written.
+    PlainText::applyToLabelsUnder(view);
     return view;
 }
 

@@ -152,6 +152,8 @@ TEST_F(SharingTest, AppSharingTextByEditionAndFlags)
         {"DM", "Try {app_name} on {device}", false, false, "Try Alpha Beta on iPad"},
         {"DM", "Try {app_name} on {device}", false, true, "Try #Alpha_Beta on #iPad"},
         {"DM", "Alpha Beta: try {app_name}", true, false, "<b>Alpha Beta</b>: try <b>Alpha Beta</b>"},
+        // With emphasis the text is markup, and the string table's characters in it are escaped.
+        {"DM", "<i>{app_name}</i> & co", true, false, "&lt;i&gt;<b>Alpha Beta</b>&lt;/i&gt; &amp; co"},
         {"QX", "{app_name}", false, false, "Alpha Beta https://s.example/x"},
     };
     for (const Case& c : cases) {
@@ -165,6 +167,11 @@ TEST_F(SharingTest, AppSharingTextByEditionAndFlags)
     useConfiguration("QX", {{"AppName", "Solo"}, {"AppStoreShortLink", ""}});
     RecordingScreen* screen = load("Main");
     EXPECT_EQ(screen->sharingTextFromRawSharingText("{app_name}", true, true), "#<b>Solo</b> ");
+    useConfiguration("QX", {{"AppName", "S&S"}, {"AppStoreShortLink", "https://s.example/?a=1&b=2"}});
+    screen = load("Main");
+    EXPECT_EQ(screen->sharingTextFromRawSharingText("{app_name}", true, false),
+              "<b>S&amp;S</b> https://s.example/?a=1&amp;b=2");
+    EXPECT_EQ(screen->sharingTextFromRawSharingText("{app_name}", false, false), "S&S https://s.example/?a=1&b=2");
 }
 
 // The actions scene's answers: what each opens or changes.

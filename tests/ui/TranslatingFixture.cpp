@@ -53,9 +53,9 @@ void TranslatingTest::TearDown()
     service.reset();
 }
 
-void TranslatingTest::useEditionWithService(const QString& edition)
+void TranslatingTest::useEditionWithService(const QString& edition, std::map<QString, QByteArray> files)
 {
-    useEdition(edition);
+    useEdition(edition, std::move(files));
     UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPIBaseURL"), service->baseUrl().toString());
     UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPITimeout"), 5);
     UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPIKey"), QStringLiteral("test-key"));

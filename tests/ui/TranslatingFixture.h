@@ -14,8 +14,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The edition's configuration with the service pointed at the loopback server.
-    void useEditionWithService(const QString& edition);
+    // The edition's configuration with the service pointed at the loopback server (and, optionally, files of the
+    // bundle replaced).
+    void useEditionWithService(const QString& edition, std::map<QString, QByteArray> files = {});
     // The main scene in a window on an empty pair; appearance has run and the network monitor reads online.
     KLViewController* showMainScreen();
     // The editing scene presented over `main` by the edit button of that side; null when none opened.
