@@ -66,11 +66,16 @@ QString Bundle::pathForResource(const QString& name, const QString& type, const 
     if (!subdirectory.isEmpty() && !dir.cd(subdirectory))
         return {};
     const QString path = dir.filePath(fileName);
-    // Resource names never climb out of the bundle.
-    const QString canonical = QFileInfo(path).canonicalFilePath();
+    // Resource names never climb out of the bundle, and name regular files only: a device or a FIFO would give
+    // bytes without end or block the reader.
+    const QFileInfo entry(path);
+    const QString canonical = entry.canonicalFilePath();
     const QString root = QFileInfo(m_resourcePath).canonicalFilePath();
-    if (canonical.isEmpty() || !QFileInfo(canonical).isFile() || !canonical.startsWith(root + QLatin1Char('/')))
+    if (canonical.isEmpty() || !QFileInfo(canonical).isFile() || !canonical.startsWith(root + QLatin1Char('/'))) {
+        if (entry.exists() || entry.isSymLink())
+            qCWarning(lcPlatform) << "resource" << path << "refused: not a regular file inside the bundle";
         return {};
+    }
     return canonical;
 }
 
@@ -79,7 +84,7 @@ QVariantMap Bundle::infoDictionary() const
     if (!m_info) {
         const QString path = pathForResource(QStringLiteral("Info"), QStringLiteral("plist"));
         const PropertyList::Result read =
-            path.isEmpty() ? PropertyList::Result{std::nullopt, QStringLiteral("Info.plist is missing")}
+            path.isEmpty() ? PropertyList::Result{std::nullopt, QStringLiteral("no readable Info.plist in the bundle")}
                            : PropertyList::readFile(path);
         if (read.value && read.value->typeId() == QMetaType::QVariantMap) {
             m_info = read.value->toMap();

@@ -1,13 +1,13 @@
 #include "platform/PropertyList.h"
 
+#include "platform/BoundedFile.h"
 #include "platform/PropertyListBounds.h"
 #include "platform/PropertyListXml.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <cstdlib>
-#include <limits>
 #include <memory>
 #include <plist/plist.h>
 
@@ -152,14 +152,24 @@ plist_t fromVariant(const QVariant& value)
     }
 }
 
+// UTF-16 or UTF-32, as a byte-order mark tells, or without one as the first character '<' reads (a prolog that
+// declares a wide encoding is written in it); nullopt for 8-bit text, which the XML reader decodes as declared.
+std::optional<QStringConverter::Encoding> wideEncoding(const QByteArray& data)
+{
+    const auto found = QStringConverter::encodingForData(data, u'<');
+    if (!found || *found == QStringConverter::Utf8)
+        return std::nullopt;
+    return found;
+}
+
 } // namespace
 
 Result readData(const QByteArray& data)
 {
     if (data.isEmpty())
         return {std::nullopt, QStringLiteral("empty file")};
-    if (data.size() > std::numeric_limits<int32_t>::max())
-        return {std::nullopt, QStringLiteral("too large for a property list")};
+    if (data.size() > PropertyListBounds::kMaxFileBytes)
+        return {std::nullopt, QStringLiteral("larger than %1 bytes").arg(PropertyListBounds::kMaxFileBytes)};
     Result result;
     if (data.startsWith("bplist00")) {
         // libplist reads binary lists, following the nesting down the stack and expanding every shared reference:
@@ -172,6 +182,18 @@ Result readData(const QByteArray& data)
         if (!root)
             return {std::nullopt, QStringLiteral("malformed binary property list")};
         result.value = toVariant(root);
+    } else if (const auto wide = wideEncoding(data)) {
+        // Decoded here, so that a NUL character (no XML may hold one) is told from the zero bytes of wide text.
+        QStringDecoder decoder(*wide);
+        const QString text = decoder.decode(data);
+        if (decoder.hasError())
+            return {std::nullopt,
+                    QStringLiteral("not valid %1 text").arg(QLatin1String(QStringConverter::nameForEncoding(*wide)))};
+        if (text.contains(QChar(0)))
+            return {std::nullopt, QStringLiteral("not a property list")};
+        result = PropertyListXml::read(text);
+        if (!result.value)
+            return result;
     } else {
         // A NUL has no place in an XML document: the file is not a text property list.
         if (data.contains('\0'))
@@ -188,10 +210,11 @@ Result readData(const QByteArray& data)
 
 Result readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {std::nullopt, QStringLiteral("cannot open %1: %2").arg(path, file.errorString())};
-    Result result = readData(file.readAll());
+    QString error;
+    const std::optional<QByteArray> data = BoundedFile::read(path, PropertyListBounds::kMaxFileBytes, &error);
+    if (!data)
+        return {std::nullopt, error};
+    Result result = readData(*data);
     if (!result.value)
         result.error = QStringLiteral("%1: %2").arg(path, result.error);
     return result;

@@ -121,6 +121,8 @@ class Reader {
 public:
     // Given bytes, the reader decodes them as the document declares, UTF-8 when it declares nothing, as it goes.
     explicit Reader(const QByteArray& data) : m_xml(data) {}
+    // Given text, the reader takes it as it stands: an encoding in its prolog is not applied again.
+    explicit Reader(const QString& text) : m_xml(text) {}
 
     PropertyList::Result read()
     {
@@ -260,5 +262,7 @@ private:
 } // namespace
 
 PropertyList::Result read(const QByteArray& data) { return Reader(data).read(); }
+
+PropertyList::Result read(const QString& text) { return Reader(text).read(); }
 
 }

@@ -10,5 +10,8 @@
 // real, true, false, date (ISO 8601) and data (base64). Character references and the five predefined entities
 // are resolved; a document type may name a definition but declare nothing, and any other entity is refused.
 namespace PropertyListXml {
+// Bytes decoded as the document declares, UTF-8 when it declares nothing.
 PropertyList::Result read(const QByteArray& data);
+// Text already decoded (from UTF-16 or UTF-32): read as it stands, whatever encoding its prolog names.
+PropertyList::Result read(const QString& text);
 }

@@ -1,20 +1,28 @@
 #include "services/LanguageCodeMap.h"
 
+#include "platform/BoundedFile.h"
 #include "platform/Log.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <optional>
 
 namespace {
+// A line per language of the service: a few kilobytes.
+constexpr qint64 kMaxMapBytes = 1024 * 1024;
+
 std::optional<QString> readUtf8(const QString& path)
 {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    if (path.isEmpty())
         return std::nullopt;
+    QString error;
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaxMapBytes, &error);
+    if (!bytes) {
+        qCWarning(lcServices).noquote() << error;
+        return std::nullopt;
+    }
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(file.readAll());
+    QString text = decoder.decode(*bytes);
     if (decoder.hasError())
         return std::nullopt;
     return text;

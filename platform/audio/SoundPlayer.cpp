@@ -1,5 +1,6 @@
 #include "platform/audio/SoundPlayer.h"
 
+#include "platform/BoundedFile.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
 #include "platform/audio/MediaBackend.h"
@@ -15,6 +16,12 @@ std::unique_ptr<SoundPlayer> SoundPlayer::withBundleSound(const QString& name, c
     const QString path = Bundle::main().pathForResource(name, type, QStringLiteral("sounds"));
     if (path.isEmpty()) {
         qCWarning(lcPlatform) << "no sound" << name + QLatin1Char('.') + type;
+        return nullptr;
+    }
+    // The media player reads the file itself: a click of a button is a few kilobytes.
+    constexpr qint64 kMaxSoundBytes = 4 * 1024 * 1024;
+    if (const auto why = BoundedFile::check(path, kMaxSoundBytes)) {
+        qCWarning(lcPlatform).noquote() << "sound refused:" << *why;
         return nullptr;
     }
     return std::unique_ptr<SoundPlayer>(new SoundPlayer(path));

@@ -1,6 +1,7 @@
 #include "platform/audio/WavFile.h"
 
-#include <QFile>
+#include "platform/BoundedFile.h"
+
 #include <QtEndian>
 
 namespace WavFile {
@@ -86,14 +87,10 @@ std::optional<Contents> parse(const QByteArray& bytes, QString* error)
 
 std::optional<Contents> read(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("cannot open %1").arg(path));
-    // Earcons and dictation stand-ins are small; a limit keeps a wrong file from filling memory.
-    constexpr qint64 kLimit = 256LL * 1024 * 1024;
-    if (file.size() > kLimit)
-        return fail(error, QStringLiteral("file too large"));
-    return parse(file.readAll(), error);
+    const std::optional<QByteArray> bytes = BoundedFile::read(path, kMaxFileBytes, error);
+    if (!bytes)
+        return std::nullopt;
+    return parse(*bytes, error);
 }
 
 }

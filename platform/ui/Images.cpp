@@ -1,5 +1,6 @@
 #include "platform/ui/Images.h"
 
+#include "platform/BoundedFile.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
 
@@ -12,14 +13,29 @@
 
 namespace Images {
 
+namespace {
+// The largest flag that ships is under 200 KB.
+constexpr qint64 kMaxImageBytes = 8 * 1024 * 1024;
+}
+
 QString path(const QString& name)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
         return {};
     for (const char* type : {"svg", "png"}) {
         const QString found = Bundle::main().pathForResource(name, QLatin1String(type), QStringLiteral("images"));
-        if (!found.isEmpty())
-            return found;
+        if (found.isEmpty())
+            continue;
+        // Qt's icons read the file themselves, and again for each size they draw: it is held to the bound here.
+        if (const auto why = BoundedFile::check(found, kMaxImageBytes)) {
+            static QSet<QString> reported;
+            if (!reported.contains(found)) {
+                reported.insert(found);
+                qCWarning(lcPlatform).noquote() << "image refused:" << *why;
+            }
+            continue;
+        }
+        return found;
     }
     return {};
 }
@@ -74,11 +90,20 @@ QPixmap pixmap(const QString& name, const QSize& size)
     const QString file = path(name);
     if (file.isEmpty() || size.isEmpty())
         return {};
-    if (!file.endsWith(QLatin1String(".svg")))
-        return QPixmap(file).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QString error;
+    const std::optional<QByteArray> bytes = BoundedFile::read(file, kMaxImageBytes, &error);
+    if (!bytes) {
+        qCWarning(lcPlatform).noquote() << "image unreadable:" << error;
+        return {};
+    }
+    if (!file.endsWith(QLatin1String(".svg"))) {
+        QPixmap raster;
+        raster.loadFromData(*bytes);
+        return raster.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     QPixmap out(size);
     out.fill(Qt::transparent);
-    QSvgRenderer renderer(file);
+    QSvgRenderer renderer(*bytes);
     QPainter painter(&out);
     renderer.render(&painter);
     return out;

@@ -1,10 +1,10 @@
 #include "platform/ui/SettingsSchema.h"
 
+#include "platform/BoundedFile.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
 
 #include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -62,12 +62,12 @@ bool readEntry(const QJsonObject& object, SettingsEntry& entry, QString* error)
 
 std::optional<SettingsSchema> SettingsSchema::readFile(const QString& path, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(error, file.errorString());
+    // A few sections of rows: a few kilobytes.
+    constexpr qint64 kMaxSchemaBytes = 1024 * 1024;
+    const std::optional<QByteArray> json = BoundedFile::read(path, kMaxSchemaBytes, error);
+    if (!json)
         return std::nullopt;
-    }
-    return read(file.readAll(), error);
+    return read(*json, error);
 }
 
 std::optional<SettingsSchema> SettingsSchema::read(const QByteArray& json, QString* error)

@@ -1,5 +1,6 @@
 #include "platform/ui/Storyboard.h"
 
+#include "platform/BoundedFile.h"
 #include "platform/Bundle.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
@@ -10,9 +11,9 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/ViewController.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QUiLoader>
 #include <memory>
@@ -102,11 +103,16 @@ QWidget* Storyboard::instantiateView(const QString& identifier, QWidget* parent)
         qCWarning(lcUi) << "storyboard" << m_name << "has no scene" << identifier;
         return nullptr;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(lcUi) << "cannot open scene" << path;
+    // A scene of Qt Designer is a few tens of kilobytes.
+    constexpr qint64 kMaxSceneBytes = 4 * 1024 * 1024;
+    QString error;
+    std::optional<QByteArray> scene = BoundedFile::read(path, kMaxSceneBytes, &error);
+    if (!scene) {
+        qCWarning(lcUi).noquote() << "scene unreadable:" << error;
         return nullptr;
     }
+    QBuffer file(&*scene);
+    file.open(QIODevice::ReadOnly);
     const std::unique_ptr<SceneLoader> loader = makeSceneLoader();
     // Icons in a scene are given relative to its storyboard folder.
     loader->setWorkingDirectory(QDir(folder()));

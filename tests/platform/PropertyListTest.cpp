@@ -1,9 +1,13 @@
 #include "platform/PropertyList.h"
+#include "platform/PropertyListBounds.h"
+#include "support/FileKinds.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QStringEncoder>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -57,6 +61,24 @@ QByteArray arrayOf(const std::vector<quint32>& refs, int refSize = 1)
 // An array of two references to the same object.
 QByteArray pairOf(int child) { return QByteArray("\xa2", 1).append(char(child)).append(char(child)); }
 
+// A binary list {"k": "v"} of exactly `size` bytes: its objects first, its offset table and trailer last, and
+// between them a hole that nothing refers to and that takes no room on the disk.
+bool writeSpreadBinaryList(const QString& path, qint64 size)
+{
+    const QByteArray objects = QByteArray("bplist00\xd1\x01\x02\x51k\x51v", 15); // dict at 8, key at 11, value at 13
+    const QByteArray table("\0\0\0\x08\0\0\0\x0b\0\0\0\x0d", 12);                // three offsets of four bytes
+    const qint64 tableOffset = size - table.size() - 32;
+    QByteArray trailer(6, '\0');
+    trailer.append(char(4)).append(char(1));
+    for (quint64 field : {quint64(3), quint64(0), quint64(tableOffset)})
+        for (int shift = 56; shift >= 0; shift -= 8)
+            trailer.append(char((field >> shift) & 0xff));
+    if (!FileKinds::makeSparse(path, objects, tableOffset))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::Append) && file.write(table + trailer) == table.size() + trailer.size();
+}
+
 class PropertyListTest : public AppTest {};
 
 TEST_F(PropertyListTest, RoundTripsEveryValueKindThroughXml)
@@ -107,6 +129,9 @@ TEST_F(PropertyListTest, RejectsBrokenInputWithAReason)
         {"scalar root", QByteArray("<?xml version=\"1.0\"?><plist version=\"1.0\"><integer>3</integer></plist>")},
         {"bad binary", QByteArray("bplist00\xde\xad\xbe\xef", 12)},
         {"embedded nul", QByteArray("<plist>\0</plist>", 16)},
+        {"a NUL character in UTF-16", QByteArray("\xff\xfe<\0p\0>\0\0\0<\0/\0p\0>\0", 18)},
+        {"a lone surrogate in UTF-16", QByteArray("\xfe\xff\0<\0p\0>\xd8\0\0<\0/\0p\0>", 18)},
+        {"a code point beyond Unicode in UTF-32", QByteArray("\xff\xfe\0\0<\0\0\0\0\0\x11\0", 12)},
     };
     for (const auto& c : cases) {
         const PropertyList::Result read = PropertyList::readData(c.data);
@@ -144,6 +169,8 @@ TEST_F(PropertyListTest, ReadingStaysBoundedWhateverTheInput)
         {"a binary list expanding to 100 MB", binaryPlist(wide)},
         {"a binary array that holds itself", binaryPlist({pairOf(0)})},
         {"a shared binary object reached again from deeper down", binaryPlist(chains, 2)},
+        {"a list one byte over the bound, a comment all but its end",
+         "<!--" + QByteArray(PropertyListBounds::kMaxFileBytes - 14, ' ') + "--><array/>"},
     };
     EXPECT_LE(binaryPlist(bomb).size(), 256);
     for (const auto& c : refused) {
@@ -377,6 +404,88 @@ TEST_F(PropertyListTest, XmlListsKeepToTheBoundsOfBinaryOnes)
     const PropertyList::Result within = PropertyList::readData(table(90000));
     ASSERT_TRUE(within.value.has_value()) << within.error.toStdString();
     EXPECT_EQ(within.value->toMap().size(), 90000);
+}
+
+TEST_F(PropertyListTest, OnlyARegularFileWithinTheBoundIsRead)
+{
+    const QString path = tempPath(QStringLiteral("kinds/list.plist"));
+    const QString plain = tempPath(QStringLiteral("plain.plist"));
+    ASSERT_TRUE(PropertyList::writeXmlFile(plain, QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}}));
+    const qint64 bound = PropertyListBounds::kMaxFileBytes;
+    struct Case {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        const char* refusal; // nullptr: read as {"k": "v"}
+    };
+    std::vector<Case> cases;
+    for (const FileKinds::Kind& kind : FileKinds::notRegularFiles())
+        cases.push_back({kind.what, kind.make, "is not a regular file"});
+    cases.push_back(
+        {"a link to nothing", [](const QString& p) { return FileKinds::makeLink(p, p + ".gone"); }, "cannot open"});
+    cases.push_back({"a link to a regular file", [&](const QString& p) { return FileKinds::makeLink(p, plain); }});
+    cases.push_back({"a list exactly at the bound", [&](const QString& p) { return writeSpreadBinaryList(p, bound); }});
+    cases.push_back({"a list one byte over the bound",
+                     [&](const QString& p) { return writeSpreadBinaryList(p, bound + 1); }, "is larger than 32 MiB"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make(path));
+        const PropertyList::Result read = PropertyList::readFile(path);
+        if (!c.refusal) {
+            ASSERT_TRUE(read.value.has_value()) << read.error.toStdString();
+            EXPECT_EQ(read.value->toMap(), (QVariantMap{{QStringLiteral("k"), QStringLiteral("v")}}));
+            continue;
+        }
+        EXPECT_FALSE(read.value.has_value());
+        EXPECT_TRUE(read.error.contains(path)) << read.error.toStdString();
+        EXPECT_TRUE(read.error.contains(QLatin1String(c.refusal))) << read.error.toStdString();
+    }
+}
+
+TEST_F(PropertyListTest, TextListsReadAlikeInEveryUnicodeEncoding)
+{
+    const QString body = QStringLiteral("<plist version=\"1.0\"><dict><key>greeting</key><string>Grüße 日本 😀</string>"
+                                        "<key>n</key><integer>7</integer></dict></plist>");
+    const QVariantMap expected{{QStringLiteral("greeting"), QStringLiteral("Grüße 日本 😀")},
+                               {QStringLiteral("n"), qint64(7)}};
+    using Encoding = QStringConverter::Encoding;
+    const struct {
+        const char* what;
+        Encoding encoding;
+        const char* declared; // in the prolog; nullptr for none
+        bool mark;
+    } cases[] = {
+        {"UTF-8", Encoding::Utf8, "UTF-8", false},
+        {"UTF-8 with a byte-order mark", Encoding::Utf8, nullptr, true},
+        {"UTF-16 LE with a byte-order mark", Encoding::Utf16LE, "UTF-16", true},
+        {"UTF-16 BE with a byte-order mark", Encoding::Utf16BE, nullptr, true},
+        {"UTF-32 LE with a byte-order mark", Encoding::Utf32LE, "UTF-32", true},
+        {"UTF-32 BE with a byte-order mark", Encoding::Utf32BE, "UTF-32", true},
+        {"UTF-16 LE declared in the prolog", Encoding::Utf16LE, "UTF-16", false},
+        {"UTF-16 BE declared in the prolog", Encoding::Utf16BE, "UTF-16BE", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString prolog =
+            c.declared ? QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n").arg(QLatin1String(c.declared))
+                       : QString();
+        QStringEncoder encoder(c.encoding, c.mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        const QByteArray bytes = encoder.encode(prolog + body);
+        const QString path = tempPath(QStringLiteral("encoded.plist"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        const PropertyList::Result read = PropertyList::readFile(path);
+        ASSERT_TRUE(read.value.has_value()) << read.error.toStdString();
+        EXPECT_EQ(read.value->toMap(), expected);
+    }
+
+    // An 8-bit encoding declared in the prolog still decodes the text.
+    const PropertyList::Result latin1 =
+        PropertyList::readData("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><plist><array><string>Gr\xfc\xdf"
+                               "e</string></array></plist>");
+    ASSERT_TRUE(latin1.value.has_value()) << latin1.error.toStdString();
+    EXPECT_EQ(latin1.value->toList(), QVariantList{QStringLiteral("Grüße")});
 }
 
 } // namespace

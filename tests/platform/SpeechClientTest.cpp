@@ -1,4 +1,5 @@
 #include "platform/SpeechFixtures.h"
+#include "support/FileKinds.h"
 #include "support/ReplyFloods.h"
 #include "support/TestEnvironment.h"
 
@@ -618,4 +619,66 @@ TEST_F(SpeechClientTest, DictationInputRefusesFilesOfOtherFormats)
     EXPECT_FALSE(DictationInput::useFile(tempPath(QStringLiteral("stereo.wav")), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(DictationInput::useFile(tempPath(QStringLiteral("missing.wav")), &error));
+}
+
+namespace {
+// A header for `size` bytes of 16 kHz mono 16-bit samples: a file of it and that many zero bytes is silence.
+QByteArray speechWavHeader(qint64 size)
+{
+    QByteArray header;
+    auto put = [&](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            header.append(char((value >> (8 * i)) & 0xff));
+    };
+    header += "RIFF";
+    put(quint32(36 + size), 4);
+    header += "WAVEfmt ";
+    put(16, 4);
+    put(1, 2);     // linear PCM
+    put(1, 2);     // mono
+    put(16000, 4); // samples per second
+    put(32000, 4); // bytes per second
+    put(2, 2);     // bytes per frame
+    put(16, 2);    // bits per sample
+    header += "data";
+    put(quint32(size), 4);
+    return header;
+}
+}
+
+TEST_F(SpeechClientTest, DictationInputReadsOnlyARegularFileWithinTheBound)
+{
+    const QString path = tempPath(QStringLiteral("kinds/input.wav"));
+    const qint64 bound = WavFile::kMaxFileBytes;
+    struct Case {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        const char* refusal; // nullptr: the file serves
+    };
+    std::vector<Case> cases;
+    for (const FileKinds::Kind& kind : FileKinds::notRegularFiles())
+        cases.push_back({kind.what, kind.make, "is not a regular file"});
+    cases.push_back({"a link to /dev/urandom",
+                     [](const QString& p) { return FileKinds::makeLink(p, QStringLiteral("/dev/urandom")); },
+                     "is not a regular file"});
+    cases.push_back({"silence exactly at the bound",
+                     [&](const QString& p) { return FileKinds::makeSparse(p, speechWavHeader(bound - 44), bound); }});
+    cases.push_back({"silence one byte over the bound",
+                     [&](const QString& p) { return FileKinds::makeSparse(p, speechWavHeader(bound - 43), bound + 1); },
+                     "is larger than 4 MiB"});
+    const QString sentenceFile = sentence();
+    cases.push_back(
+        {"a link to a spoken sentence", [&](const QString& p) { return FileKinds::makeLink(p, sentenceFile); }});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make(path));
+        QString error;
+        const bool used = DictationInput::useFile(path, &error);
+        if (!c.refusal) {
+            EXPECT_TRUE(used) << error.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(used);
+        EXPECT_EQ(error, path + QLatin1Char(' ') + QLatin1String(c.refusal));
+    }
 }

@@ -230,6 +230,7 @@ TEST_F(GoogleTranslateAPITest, ReadsTheMapForEveryRequestObject)
          {{QStringLiteral("ENGLISH"), QStringLiteral("en\r")}, {QStringLiteral("SPANISH"), QStringLiteral("es\r")}}},
         {"not UTF-8 reads as empty", QByteArray("ENGLISH en\n\xff\xfe SPANISH es\n"), {}},
         {"empty file", QByteArray(), {}},
+        {"a map over a megabyte reads as empty", QByteArray("ENGLISH en\n").repeated(100000), {}},
     };
     for (const auto& c : cases) {
         useMap(c.map);
