@@ -4,8 +4,10 @@
 #include "platform/ui/Images.h"
 
 namespace EditionImages {
-QString name(const QString& role)
+QString name(const QString& role) { return name(Edition::code(), role); }
+
+QString name(const QString& prefix, const QString& role)
 {
-    return Images::editionImageName(Edition::code(), role, QLatin1String(Edition::kShipped));
+    return Images::editionImageName(prefix, role, QLatin1String(Edition::kShipped));
 }
 }

@@ -13,6 +13,7 @@
 #include "platform/Scheduler.h"
 #include "platform/ui/Images.h"
 #include "platform/ui/TextFitting.h"
+#include "ui/EditionImages.h"
 
 #include <QLocale>
 
@@ -136,7 +137,7 @@ void KLViewController::setLanguageImageButton(QAbstractButton* flagButton, QAbst
             ? Edition::code()
             : (m_configurator ? m_configurator->valueForKey(QStringLiteral("ProjectPrefix")) : QString());
     if (flagButton)
-        flagButton->setIcon(language ? Images::icon(prefix + language->code()) : QIcon());
+        flagButton->setIcon(language ? Images::icon(EditionImages::name(prefix, language->code())) : QIcon());
     if (nameButton) {
         QString title;
         if (language)

@@ -16,10 +16,13 @@
 #include "platform/ui/Animations.h"
 #include "platform/ui/FlipTransition.h"
 #include "platform/ui/GenieTransition.h"
+#include "platform/ui/KeyboardHold.h"
 #include "platform/ui/Outlets.h"
 #include "platform/ui/Popover.h"
 
 #include <QAbstractItemModel>
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QPalette>
 #include <utility>
 
@@ -61,7 +64,10 @@ void KLViewController::translate(QObject* sender)
         m_textActionsPopover->dismiss();
     if (edition.playsButtonSoundOnTranslate)
         playSoundEffect(QStringLiteral("buttonPress"));
-    endEditing();
+    // An on-screen keyboard closes; the text keeps the keyboard focus, so that what the user types next goes on
+    // into it rather than nowhere.
+    if (QInputMethod* inputMethod = QGuiApplication::inputMethod(); inputMethod && inputMethod->isVisible())
+        inputMethod->hide();
     // Writing the trimmed text into the pair is what tells the translator that the text changed.
     if (!edition.translatesAsConversation)
         cleanTextInput();
@@ -343,6 +349,8 @@ void KLViewController::startTranslationWithAnimation()
         copy->setReadOnly(true);
         m_movableTextView = copy;
     }
+    KeyboardHold::whileHidden(m_txtL1);
+    KeyboardHold::whileHidden(m_txtL2);
     m_txtL1->hide();
     setHidden(m_txtL2, true);
     m_movableTextView->show();

@@ -3,6 +3,7 @@
 #include "platform/ui/PlainText.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -112,11 +113,17 @@ QMessageBox* show(QWidget* parent, const QString& title, const QString& message,
         if (clicked && index >= 0)
             clicked(index);
     });
-    // The window under the alert takes the keyboard back, so that its keys and its focus show work at once.
+    // The window under the alert takes the keyboard back, so that its keys and its focus show work at once, and
+    // the control that had the focus has it again: what the user types next goes where it went before.
     const QPointer<QWidget> under = parent ? parent->window() : nullptr;
-    QObject::connect(box, &QDialog::finished, box, [under] {
-        if (under && under->isVisible())
-            under->activateWindow();
+    const QPointer<QWidget> focused = QApplication::focusWidget();
+    QObject::connect(box, &QDialog::finished, box, [under, focused] {
+        if (!under || !under->isVisible())
+            return;
+        under->activateWindow();
+        if (focused && focused->window() == under && focused->isVisible() && focused->isEnabled()
+            && focused->focusPolicy() != Qt::NoFocus)
+            focused->setFocus(Qt::OtherFocusReason);
     });
     box->open();
     return box;

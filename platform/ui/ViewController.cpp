@@ -49,6 +49,17 @@ protected:
 private:
     ViewController* m_scene;
 };
+
+// A click on a button leaves the keyboard focus where it was (in the text being typed, say), as on the tool bars of
+// desktop editors; Tab still reaches every button. Buttons that take no focus at all stay so.
+void buttonsTakeFocusByTabOnly(QWidget* root)
+{
+    if (!root)
+        return;
+    for (QAbstractButton* button : root->findChildren<QAbstractButton*>())
+        if (button->focusPolicy() & Qt::ClickFocus)
+            button->setFocusPolicy(Qt::TabFocus);
+}
 }
 
 ViewController::ViewController(QObject* parent) : QObject(parent) {}
@@ -62,12 +73,8 @@ void ViewController::setView(QWidget* view)
     m_view = view;
     setParent(view);
     view->installEventFilter(new SceneKeys(this));
-    // A click on a button leaves the keyboard focus where it was (on the text being typed, say); Tab still
-    // reaches every button.
-    for (QPushButton* button : view->findChildren<QPushButton*>())
-        if (button->focusPolicy() == Qt::StrongFocus)
-            button->setFocusPolicy(Qt::TabFocus);
     awakeFromNib();
+    buttonsTakeFocusByTabOnly(view);
 }
 
 void ViewController::loadViewIfNeeded()
@@ -76,6 +83,8 @@ void ViewController::loadViewIfNeeded()
         return;
     m_loaded = true;
     viewDidLoad();
+    // Buttons the scene made in code, at its load or since.
+    buttonsTakeFocusByTabOnly(m_view);
 }
 
 void ViewController::viewWillAppear(bool) {}
@@ -97,10 +106,12 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated)
         m_focusWhenDisappearing = m_view->window()->focusWidget();
     m_transition = appearing ? 1 : -1;
     m_transitionAnimated = animated;
-    if (appearing)
+    if (appearing) {
         viewWillAppear(animated);
-    else
+        buttonsTakeFocusByTabOnly(m_view);
+    } else {
         viewWillDisappear(animated);
+    }
 }
 
 void ViewController::endAppearanceTransition()
