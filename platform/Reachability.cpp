@@ -10,6 +10,7 @@
 namespace {
 bool g_probeOnly = false;
 int g_probeIntervalMs = 5000;
+Reachability::SystemNetwork g_systemNetwork = Reachability::SystemNetwork::Real;
 constexpr int kProbeTimeoutMs = 3000;
 }
 
@@ -57,11 +58,14 @@ Reachability::~Reachability() { stopNotifier(); }
 
 void Reachability::setProbeOnlyForTesting(bool probeOnly) { g_probeOnly = probeOnly; }
 void Reachability::setProbeIntervalForTesting(int milliseconds) { g_probeIntervalMs = milliseconds; }
+void Reachability::setSystemNetworkForTesting(SystemNetwork network) { g_systemNetwork = network; }
 
 Reachability::NetworkStatus Reachability::interfaceGuess() const
 {
     if (ServiceAddress::isLoopbackHost(m_host))
         return ReachableViaWiFi;
+    if (g_systemNetwork != SystemNetwork::Real)
+        return g_systemNetwork == SystemNetwork::Online ? ReachableViaWiFi : NotReachable;
     const auto interfaces = QNetworkInterface::allInterfaces();
     for (const QNetworkInterface& interface : interfaces) {
         const auto flags = interface.flags();
@@ -81,15 +85,21 @@ bool Reachability::startNotifier()
     // without a session bus, forks a D-Bus launch. Without NetworkManager the probe below does the work. The
     // system's state says nothing of a host on this machine (it reads offline where no network is up): the probe
     // of that host's port is the answer there.
-    if (!g_probeOnly && !ServiceAddress::isLoopbackHost(m_host)
-        && QNetworkInformation::loadBackendByName(QStringLiteral("networkmanager"))) {
-        QNetworkInformation* info = QNetworkInformation::instance();
-        if (info && info->reachability() != QNetworkInformation::Reachability::Unknown) {
-            m_system = info;
-            connect(info, &QNetworkInformation::reachabilityChanged, this, &Reachability::followSystem);
-            connect(info, &QNetworkInformation::transportMediumChanged, this, &Reachability::followSystem);
+    if (!g_probeOnly && !ServiceAddress::isLoopbackHost(m_host)) {
+        if (g_systemNetwork != SystemNetwork::Real) {
+            m_followsStandIn = true;
             followSystem();
             return true;
+        }
+        if (QNetworkInformation::loadBackendByName(QStringLiteral("networkmanager"))) {
+            QNetworkInformation* info = QNetworkInformation::instance();
+            if (info && info->reachability() != QNetworkInformation::Reachability::Unknown) {
+                m_system = info;
+                connect(info, &QNetworkInformation::reachabilityChanged, this, &Reachability::followSystem);
+                connect(info, &QNetworkInformation::transportMediumChanged, this, &Reachability::followSystem);
+                followSystem();
+                return true;
+            }
         }
     }
     probe();
@@ -105,6 +115,7 @@ void Reachability::stopNotifier()
     if (m_system)
         disconnect(m_system, nullptr, this, nullptr);
     m_system = nullptr;
+    m_followsStandIn = false;
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->abort();
@@ -115,6 +126,10 @@ void Reachability::stopNotifier()
 
 void Reachability::followSystem()
 {
+    if (m_followsStandIn) {
+        setStatus(g_systemNetwork == SystemNetwork::Online ? ReachableViaWiFi : NotReachable);
+        return;
+    }
     if (!m_system)
         return;
     if (m_system->reachability() != QNetworkInformation::Reachability::Online) {

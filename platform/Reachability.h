@@ -14,6 +14,8 @@ class Reachability : public QObject {
     Q_OBJECT
 public:
     enum NetworkStatus { NotReachable = 0, ReachableViaWWAN = 1, ReachableViaWiFi = 2 };
+    // The system's own view of the network: the machine's, or for tests one that stands in for it.
+    enum class SystemNetwork { Real, Offline, Online };
 
     // "host" or "host:port" (port 443 when none is given).
     explicit Reachability(const QString& hostAndPort, QObject* parent = nullptr);
@@ -25,11 +27,14 @@ public:
     NetworkStatus currentReachabilityStatus() const { return m_status; }
     const QString& host() const { return m_host; }
     quint16 port() const { return m_port; }
-    bool usesSystemInformation() const { return m_system != nullptr; }
+    bool usesSystemInformation() const { return m_system != nullptr || m_followsStandIn; }
 
     // Tests: probe the host directly, and how often.
     static void setProbeOnlyForTesting(bool probeOnly);
     static void setProbeIntervalForTesting(int milliseconds);
+    // Tests: the system's network state, in place of the interfaces and NetworkManager of the machine the tests run
+    // on (Offline: no interface up and NetworkManager offline; Online: one up and online). Real undoes it.
+    static void setSystemNetworkForTesting(SystemNetwork network);
 
 signals:
     void reachabilityChanged();
@@ -49,4 +54,5 @@ private:
     QTimer m_timeout;
     QTcpSocket* m_socket = nullptr;
     bool m_running = false;
+    bool m_followsStandIn = false; // follows the system state a test set in place of the machine's
 };

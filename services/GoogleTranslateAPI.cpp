@@ -48,7 +48,8 @@ int milliseconds(const SettingKey<double>& key, double fallbackSeconds)
     return static_cast<int>(std::min(chosen * 1000.0, 24.0 * 3600.0 * 1000.0));
 }
 
-// The translated text of a reply: data.translations[0].translatedText; nullopt when any step is missing.
+// The translated text of a reply: data.translations[0].translatedText; nullopt when any step is missing or the
+// text is not a string. An empty string is a translation: the service sends it for a text with nothing to translate.
 std::optional<QString> translatedText(const QJsonDocument& document)
 {
     const QJsonArray translations =
@@ -313,7 +314,7 @@ void GoogleTranslateAPI::connectionDidFinishLoading()
         reportFailure(errorFromServiceReply(status, body.serviceMessage));
         return;
     case ReplyBody::Kind::Translation:
-        if (body.text && body.text->size() > longestTranslation(m_sourceLength)) {
+        if (body.text->size() > longestTranslation(m_sourceLength)) {
             qCWarning(lcServices) << "a translation of" << body.text->size() << "characters refused for a text of"
                                   << m_sourceLength;
             GoogleTranslateAPIError failure;
@@ -344,9 +345,10 @@ GoogleTranslateAPI::ReplyBody GoogleTranslateAPI::readReplyBody(QByteArray bytes
         return {ReplyBody::Kind::ServiceError, std::nullopt, serviceMessage(document)};
     std::optional<QString> translated = translatedText(document);
     document = QJsonDocument();
-    if (translated)
-        translated = HtmlToText::convert(std::move(*translated));
-    return {ReplyBody::Kind::Translation, std::move(translated), {}};
+    // Success without a translation in it is no answer to show: taken as empty, it would blank the translation.
+    if (!translated)
+        return {ReplyBody::Kind::Unreadable, std::nullopt, {}};
+    return {ReplyBody::Kind::Translation, HtmlToText::convert(std::move(*translated)), {}};
 }
 
 QString GoogleTranslateAPI::serviceMessage(const QJsonDocument& reply)

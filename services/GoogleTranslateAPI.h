@@ -20,7 +20,7 @@ struct GoogleTranslateAPIError {
         Transport,       // no connection, TLS, the connection lost mid-reply
         TimedOut,        // nothing arrived within the transfer time-out
         Service,         // the service answered with an HTTP error status or its error object
-        UnreadableReply, // a successful status with a body that is not UTF-8 JSON
+        UnreadableReply, // a successful status with a body that is not UTF-8 JSON or holds no translated text
         TooLarge,        // the reply is larger than any translation
         TooLong,         // the translation is far longer than any translation of the text sent; nothing is kept
         RefusedAddress,  // the configured service address is not one a key may be sent to; nothing was sent
@@ -35,7 +35,7 @@ struct GoogleTranslateAPIError {
 class GoogleTranslateAPIDelegate {
 public:
     virtual ~GoogleTranslateAPIDelegate() = default;
-    // The request ended with a reply (or was answered at once); an absent text: the reply held no translation.
+    // The request ended with a translation (or was answered at once with the text given, absent when it was).
     virtual void translateDidFinished(GoogleTranslateAPI* request, const std::optional<QString>& text) = 0;
     virtual void translate(GoogleTranslateAPI* request, const GoogleTranslateAPIError& error) = 0;
     // A piece of the request body was sent.
@@ -96,13 +96,14 @@ public:
     // The map file's text turned into the map: exactly two parts at single spaces make an entry, later wins.
     static QHash<QString, QString> parseLanguageMap(const QString& text);
 
-    // What the body of a reply with a successful status holds: the translated text converted to plain text
-    // (absent when the reply holds none), the service's error object, or nothing readable as UTF-8 JSON.
+    // What the body of a reply with a successful status holds: the translated text converted to plain text, the
+    // service's error object, or nothing usable (not UTF-8 JSON, or no translatedText string where the service
+    // puts it).
     struct ReplyBody {
         enum class Kind { Translation, ServiceError, Unreadable };
         Kind kind = Kind::Unreadable;
-        std::optional<QString> text;
-        QString serviceMessage; // the error object's message, trimmed; empty when it has none
+        std::optional<QString> text; // present exactly for a translation
+        QString serviceMessage;      // the error object's message, trimmed; empty when it has none
     };
     static ReplyBody readReplyBody(QByteArray bytes);
 

@@ -76,8 +76,10 @@ const QHash<QStringView, char16_t>& entityTable()
     return table;
 }
 
-// "&" and ";" included.
-constexpr qsizetype kLongestReference = 10;
+// The longest named reference, "&" and ";" included ("&thetasym;"). Numeric references take any number of digits.
+constexpr qsizetype kLongestNamedReference = 10;
+// One past the last code point: what a number too large for any character reads as.
+constexpr char32_t kPastLastCodePoint = 0x110000;
 
 bool isWhiteSpace(QChar c)
 {
@@ -124,35 +126,36 @@ int digitValue(QChar c, int base)
     return -1;
 }
 
-// The UTF-16 unit a numeric reference's digits stand for, or 0 when they do not make one.
-char16_t numericUnit(QStringView digits, int base)
+// The unit a named reference ("&amp;", "&apos;") stands for, or 0 when it is none.
+char16_t namedReferenceUnit(QStringView reference)
 {
-    if (digits.isEmpty())
+    if (reference.size() < 4 || reference.size() > kLongestNamedReference)
         return 0;
-    qint64 value = 0;
-    for (QChar c : digits) {
-        const int digit = digitValue(c, base);
-        if (digit < 0)
-            return 0;
-        value = value * base + digit;
-    }
-    // A lone surrogate half is no character: such a reference stays as written.
-    if (value < 1 || value > 65534 || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    return static_cast<char16_t>(value);
+    return entityTable().value(reference.mid(1, reference.size() - 2), 0);
 }
 
-// The unit a whole reference ("&amp;", "&#39;", "&#x27;") stands for, or 0.
-char16_t referenceUnit(QStringView reference)
+// The character of the numeric reference that starts at text[amp] with "&#" ("&#128512;", "&#x1F600;"): 0 when
+// no reference stands there, U+FFFD when its number is no character (0, a surrogate, past U+10FFFF). `end` is
+// set to where the scan stopped: the reference's semicolon, or the first character that cannot go on with one.
+char32_t numericReference(const QChar* text, qsizetype amp, qsizetype n, qsizetype& end)
 {
-    if (reference.size() < 4 || reference.size() > kLongestReference)
-        return 0;
-    if (reference.at(1) == u'#') {
-        const bool hex = reference.at(2) == u'x' || reference.at(2) == u'X';
-        return hex ? numericUnit(reference.mid(3, reference.size() - 4), 16)
-                   : numericUnit(reference.mid(2, reference.size() - 3), 10);
+    qsizetype i = amp + 2;
+    int base = 10;
+    if (i < n && (text[i] == u'x' || text[i] == u'X')) {
+        base = 16;
+        ++i;
     }
-    return entityTable().value(reference.mid(1, reference.size() - 2), 0);
+    const qsizetype digits = i;
+    char32_t value = 0;
+    // Capped as it grows: leading zeros and long numbers cost one step per digit and never overflow.
+    for (int digit; i < n && (digit = digitValue(text[i], base)) >= 0; ++i)
+        value = std::min<char32_t>(value * base + char32_t(digit), kPastLastCodePoint);
+    end = i;
+    if (i == digits || i == n || text[i] != u';')
+        return 0;
+    if (value == 0 || value >= kPastLastCodePoint || QChar::isSurrogate(value))
+        return QChar::ReplacementCharacter;
+    return value;
 }
 
 // Where the run of "&" that starts at `from` ends, four characters at a time: a reply may be made of nothing else.
@@ -170,7 +173,7 @@ qsizetype endOfAmpersands(const QChar* text, qsizetype from, qsizetype n)
 }
 
 // Decodes the references of text[0, n) in place and gives the decoded length: the output never outruns the input,
-// as a reference becomes one character.
+// as a reference of four units or more becomes one unit, and one of eight or more ("&#65536;") at most two.
 qsizetype decodeInPlace(QChar* text, qsizetype n)
 {
     const QStringView in(text, n);
@@ -187,20 +190,31 @@ qsizetype decodeInPlace(QChar* text, qsizetype n)
     while (amp >= 0) {
         // A reference holds no other ampersand, so of a run of them only the last can start one.
         amp = endOfAmpersands(text, amp, n) - 1;
-        // A reference ends at the first semicolon before the next ampersand, and only within the longest
-        // reference's reach: each character is looked at once, so a text of "&" costs no more than plain text.
-        const qsizetype reach = std::min(n, amp + kLongestReference);
+        // A named reference ends at the first semicolon before the next ampersand, and only within the longest
+        // name's reach; a numeric one at the semicolon after its digits. Each character is looked at once, so a
+        // text of "&" or of digits costs no more than plain text.
         qsizetype end = amp + 1;
-        while (end < reach && text[end] != u';' && text[end] != u'&')
-            ++end;
-        if (end < reach && text[end] == u';') {
-            if (const char16_t unit = referenceUnit(in.sliced(amp, end - amp + 1))) {
-                move(copied, amp);
-                *out++ = QChar(unit);
-                copied = end + 1;
-                amp = in.indexOf(u'&', copied);
-                continue;
+        char32_t character = 0;
+        if (end < n && text[end] == u'#') {
+            character = numericReference(text, amp, n, end);
+        } else {
+            const qsizetype reach = std::min(n, amp + kLongestNamedReference);
+            while (end < reach && text[end] != u';' && text[end] != u'&')
+                ++end;
+            if (end < reach && text[end] == u';')
+                character = namedReferenceUnit(in.sliced(amp, end - amp + 1));
+        }
+        if (character) {
+            move(copied, amp);
+            if (QChar::requiresSurrogates(character)) {
+                *out++ = QChar(QChar::highSurrogate(character));
+                *out++ = QChar(QChar::lowSurrogate(character));
+            } else {
+                *out++ = QChar(char16_t(character));
             }
+            copied = end + 1;
+            amp = in.indexOf(u'&', copied);
+            continue;
         }
         amp = end < n && text[end] == u'&' ? end : in.indexOf(u'&', end);
     }

@@ -7,7 +7,8 @@ namespace HtmlToText {
 // white space into one space (none at the start or the end), then decodes the character references.
 QString convert(QString html);
 
-// Decodes the HTML 4 named entities (and &apos;) and numeric references of one UTF-16 unit from 1 to 65534.
-// A reference shorter than 4 or longer than 10 characters, or one it does not know, stays as it is.
+// Decodes the HTML 4 named entities (and &apos;), each written in 4 to 10 characters with the "&" and the ";", and
+// numeric references ("&#128512;", "&#x1F600;", any number of digits) into their character; a number that is no
+// character (0, a surrogate, past U+10FFFF) becomes U+FFFD. Anything else stays as it is.
 QString decodeCharacterReferences(const QString& text);
 }

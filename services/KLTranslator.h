@@ -18,7 +18,8 @@ class KLTranslator;
 class KLTranslatorDelegate {
 public:
     virtual ~KLTranslatorDelegate() = default;
-    // A translation ended with a reply; an absent text means the reply held no translation.
+    // A translation arrived, or the unchanged text between languages of one name (absent when it was absent).
+    // A reply without a translation is an error.
     virtual void translator(KLTranslator* translator, const std::optional<QString>& results) = 0;
     // The request failed; the error's description is fit to show under "Error".
     virtual void translator(KLTranslator* translator, const GoogleTranslateAPIError& error) = 0;

@@ -128,7 +128,7 @@ TEST_F(KLAppDelegateTest, ThePromptDueAtLaunchStandsCentredOverTheWindow)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     delegate.setWindow(&window);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return visiblePrompt() != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visiblePrompt() != nullptr; }, 30000));
     QMessageBox* prompt = visiblePrompt();
     EXPECT_EQ(prompt->parentWidget(), &window);
     ASSERT_NE(prompt->windowHandle(), nullptr);

@@ -29,6 +29,9 @@ inline void quiet()
 inline const QString& scratch()
 {
     static QTemporaryDir dir;
+    if (!dir.isValid())
+        qFatal("no temporary folder can be made in %s: %s", qPrintable(QDir::tempPath()),
+               qPrintable(dir.errorString()));
     static const QString path = dir.path();
     return path;
 }

@@ -7,7 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzInput::quiet();
     const GoogleTranslateAPI::ReplyBody body = GoogleTranslateAPI::readReplyBody(FuzzInput::bytes(data, size));
-    if (body.kind != GoogleTranslateAPI::ReplyBody::Kind::Translation && body.text)
-        __builtin_trap(); // only a translation carries a text
+    // A translation, and only a translation, carries a text.
+    if ((body.kind == GoogleTranslateAPI::ReplyBody::Kind::Translation) != body.text.has_value())
+        __builtin_trap();
     return 0;
 }

@@ -179,7 +179,7 @@ TEST_F(PropertyListTest, ReadingStaysBoundedWhateverTheInput)
         const PropertyList::Result read = PropertyList::readData(c.data);
         EXPECT_FALSE(read.value.has_value()) << c.what;
         EXPECT_FALSE(read.error.isEmpty()) << c.what;
-        EXPECT_LT(clock.elapsed(), 5000) << c.what;
+        EXPECT_LT(clock.elapsed(), 30000) << c.what; // unbounded, each takes hours or all the memory
     }
 
     // Within the bounds, nesting and sharing read as before.
@@ -276,8 +276,8 @@ TEST_F(PropertyListTest, BinaryListsReadInLinearTime)
     const QVariantList list = read.value->toList();
     ASSERT_EQ(list.size(), count);
     EXPECT_EQ(list.back().toString(), QStringLiteral("Dragoman"));
-    // Walked item by item from the start, this takes minutes; read in one pass, about a second here.
-    EXPECT_LT(elapsed, 20000);
+    // Walked item by item from the start, this takes many minutes; read in one pass, about a second here.
+    EXPECT_LT(elapsed, 60000);
 }
 
 TEST_F(PropertyListTest, XmlReadsEveryElementOfTheVocabulary)

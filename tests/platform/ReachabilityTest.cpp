@@ -28,6 +28,7 @@ protected:
     {
         Reachability::setProbeOnlyForTesting(false);
         Reachability::setProbeIntervalForTesting(5000);
+        Reachability::setSystemNetworkForTesting(Reachability::SystemNetwork::Real);
         AppTest::TearDown();
     }
 
@@ -78,7 +79,7 @@ TEST_F(ReachabilityTest, AProbeOfAListeningHostIsReachableAndOfARefusingHostIsNo
         Reachability reachability(c.host);
         EXPECT_TRUE(reachability.startNotifier());
         EXPECT_FALSE(reachability.usesSystemInformation());
-        EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == c.expected, 2500);
+        EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == c.expected, 30000);
         QTest::qWait(3 * kProbeEveryMs); // later probes agree
         EXPECT_EQ(reachability.currentReachabilityStatus(), c.expected);
     }
@@ -86,6 +87,8 @@ TEST_F(ReachabilityTest, AProbeOfAListeningHostIsReachableAndOfARefusingHostIsNo
 
 TEST_F(ReachabilityTest, EveryChangeIsReportedOnceAndOnlyChangesAreReported)
 {
+    // On a machine without a network, the guess at the start would read this host unreachable but for its rule.
+    Reachability::setSystemNetworkForTesting(Reachability::SystemNetwork::Offline);
     auto server = std::make_unique<QTcpServer>();
     ASSERT_TRUE(server->listen(QHostAddress::LocalHost));
     const quint16 port = server->serverPort();
@@ -97,13 +100,13 @@ TEST_F(ReachabilityTest, EveryChangeIsReportedOnceAndOnlyChangesAreReported)
     EXPECT_EQ(changed.count(), 0); // a loopback host reads reachable from the start; nothing changed
 
     server.reset(); // the host goes away
-    EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == Reachability::NotReachable, 5000);
+    EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == Reachability::NotReachable, 30000);
     QTest::qWait(4 * kProbeEveryMs);
     EXPECT_EQ(changed.count(), 1);
 
     server = std::make_unique<QTcpServer>(); // and comes back
     ASSERT_TRUE(server->listen(QHostAddress::LocalHost, port));
-    EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == Reachability::ReachableViaWiFi, 5000);
+    EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == Reachability::ReachableViaWiFi, 30000);
     EXPECT_EQ(changed.count(), 2);
 
     // Stopped: no more reports.
@@ -127,15 +130,16 @@ TEST_F(ReachabilityTest, AHangingProbeCountsAsUnreachableWithinItsTimeOutAndProb
     QElapsedTimer clock;
     clock.start();
     reachability.startNotifier();
-    EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == Reachability::NotReachable, 5000);
+    // Only the probe's own time-out ends the attempt before the system gives up on the connection (minutes): a
+    // loose bound shows it without timing a busy machine.
+    EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == Reachability::NotReachable, 30000);
     EXPECT_GE(clock.elapsed(), 2500); // it waited for its time-out, not less
-    EXPECT_LT(clock.elapsed(), 4500);
     EXPECT_EQ(changed.count(), 1);
 
     // The host serves again: the next probes find it.
     m_fillers.clear();
     server.resumeAccepting();
-    EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == Reachability::ReachableViaWiFi, 5000);
+    EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == Reachability::ReachableViaWiFi, 30000);
     EXPECT_EQ(changed.count(), 2);
 }
 
@@ -162,28 +166,55 @@ TEST_F(ReachabilityTest, EndsCleanlyWhileAProbeIsOut)
 }
 
 // The system's network state says nothing of this machine's own services: where no network is up it reads
-// offline while a service on 127.0.0.1 answers. A host on this machine is probed, even where the system is known.
+// offline while a service on 127.0.0.1 answers. A host on this machine is probed whatever the system says, and reads
+// reachable from the start; a host elsewhere follows the system. The system's state is set by the test, so the rule
+// shows on a machine with a network as well as on one without.
 TEST_F(ReachabilityTest, AHostOnThisMachineIsProbedWhateverTheSystemSays)
 {
+    using S = Reachability::SystemNetwork;
     Reachability::setProbeOnlyForTesting(false);
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const quint16 closed = closedPort();
     const struct {
         const char* name;
+        S system;
         QString host;
         quint16 port;
         Reachability::NetworkStatus expected;
     } cases[] = {
-        {"listening", QStringLiteral("127.0.0.1"), server.serverPort(), Reachability::ReachableViaWiFi},
-        {"by name, listening", QStringLiteral("localhost"), server.serverPort(), Reachability::ReachableViaWiFi},
-        {"refused", QStringLiteral("127.0.0.1"), closedPort(), Reachability::NotReachable},
+        {"system offline, listening", S::Offline, QStringLiteral("127.0.0.1"), server.serverPort(),
+         Reachability::ReachableViaWiFi},
+        {"system offline, by name, listening", S::Offline, QStringLiteral("localhost"), server.serverPort(),
+         Reachability::ReachableViaWiFi},
+        {"system offline, IPv6, listening", S::Offline, QStringLiteral("::1"), 0, Reachability::ReachableViaWiFi},
+        {"system online, refused", S::Online, QStringLiteral("127.0.0.1"), closed, Reachability::NotReachable},
+        {"system online, by name, refused", S::Online, QStringLiteral("localhost"), closed, Reachability::NotReachable},
     };
+    QTcpServer server6;
+    const bool hasIpv6 = server6.listen(QHostAddress::LocalHostIPv6);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Reachability reachability(c.host, c.port);
+        if (c.host == QLatin1String("::1") && !hasIpv6)
+            continue;
+        Reachability::setSystemNetworkForTesting(c.system);
+        Reachability reachability(c.host, c.port ? c.port : server6.serverPort());
+        EXPECT_EQ(reachability.currentReachabilityStatus(), Reachability::ReachableViaWiFi); // before any probe
         reachability.startNotifier();
         EXPECT_FALSE(reachability.usesSystemInformation());
-        EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == c.expected, 2500);
+        EXPECT_EVENTUALLY(reachability.currentReachabilityStatus() == c.expected, 30000);
+        QTest::qWait(3 * kProbeEveryMs); // later probes agree
+        EXPECT_EQ(reachability.currentReachabilityStatus(), c.expected);
+    }
+    // The system's state set here is the one a host elsewhere follows, at once and without a probe.
+    for (const auto& [system, expected] :
+         {std::pair{S::Offline, Reachability::NotReachable}, std::pair{S::Online, Reachability::ReachableViaWiFi}}) {
+        Reachability::setSystemNetworkForTesting(system);
+        Reachability elsewhere(QStringLiteral("translation.example:443"));
+        EXPECT_EQ(elsewhere.currentReachabilityStatus(), expected);
+        elsewhere.startNotifier();
+        EXPECT_TRUE(elsewhere.usesSystemInformation());
+        EXPECT_EQ(elsewhere.currentReachabilityStatus(), expected);
     }
 }
 

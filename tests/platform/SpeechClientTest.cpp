@@ -17,7 +17,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 #include <vector>
@@ -392,7 +391,8 @@ TEST_F(SpeechClientTest, HostileRepliesEndTheTransactionCleanly)
     unannouncedHuge.body =
         R"({"results":[{"alternatives":[{"transcript":")" + QByteArray(2 * 1024 * 1024, 'a') + R"("}]}]})";
     unannouncedHuge.contentLength = -1;
-    LoopbackHttpServer::Response drip = transcriptReply(QStringLiteral("one byte at a time"));
+    // Minutes to send it all: only the deadline ends it.
+    LoopbackHttpServer::Response drip = transcriptReply(QStringLiteral("one byte at a time ").repeated(100));
     drip.behaviour = LoopbackHttpServer::Response::Behaviour::Drip;
     drip.dripIntervalMs = 100;
     const QString cloud = QStringLiteral("Cloud transaction reported an error.");
@@ -414,12 +414,10 @@ TEST_F(SpeechClientTest, HostileRepliesEndTheTransactionCleanly)
         server.setHandler([&](const LoopbackHttpServer::Request&) { return c.response; });
         RecordingListener listener;
         ASSERT_TRUE(session->startTransaction(QStringLiteral("dictation"), 1, QStringLiteral("en-US"), &listener));
-        QElapsedTimer clock;
-        clock.start();
-        ASSERT_TRUE(waitUntil([&] { return listener.ended(); })) << c.what;
+        // The error tells which limit ended it; the wait catches only a transaction that never ends.
+        ASSERT_TRUE(waitUntil([&] { return listener.ended(); }, 30000)) << c.what;
         EXPECT_EQ(listener.events, (QStringList{"began", "finished", "failure"})) << c.what;
         EXPECT_EQ(listener.error, c.error) << c.what;
-        EXPECT_LT(clock.elapsed(), 8000) << c.what;
     }
 }
 

@@ -115,12 +115,11 @@ TEST_F(GoogleTranslateAPITest, ReadsTheTranslationOutOfTheReply)
          serviceReply(QStringLiteral("<p>Привет, &quot;мир&quot;</p><p>你好 &amp; 안녕</p>")),
          QStringLiteral("Привет, \"мир\" 你好 & 안녕")},
         {"digits", serviceReply(QStringLiteral("1, 2, 3 and 8")), QStringLiteral("1, 2, 3 and 8")},
+        {"the first of several", R"({"data":{"translations":[{"translatedText":"uno"},{"translatedText":"dos"}]}})",
+         QStringLiteral("uno")},
+        // What the service sends for a text with nothing to translate: an empty translation, not a broken reply.
         {"empty translated text", serviceReply(QString()), QString()},
-        {"empty translations list", R"({"data":{"translations":[]}})", std::nullopt},
-        {"no translatedText", R"({"data":{"translations":[{"detectedSourceLanguage":"en"}]}})", std::nullopt},
-        {"translatedText not a string", R"({"data":{"translations":[{"translatedText":42}]}})", std::nullopt},
-        {"no data", R"({"kind":"unexpected"})", std::nullopt},
-        {"a list at the top", R"([1,2,3])", std::nullopt},
+        {"markup alone", serviceReply(QStringLiteral("<br/> ")), QString()},
     };
     for (const auto& c : cases) {
         delegate.outcomes.clear();
@@ -128,6 +127,42 @@ TEST_F(GoogleTranslateAPITest, ReadsTheTranslationOutOfTheReply)
         const Outcome outcome = send(QStringLiteral("text"));
         ASSERT_TRUE(isText(outcome)) << c.what;
         EXPECT_EQ(textOf(outcome), c.text) << c.what;
+    }
+}
+
+// A successful status without a translated text where the service puts it is the error of a reply that cannot be
+// read: never an absent or empty translation that would blank the pair.
+TEST_F(GoogleTranslateAPITest, ASuccessWithoutATranslationIsAnUnreadableReply)
+{
+    const struct {
+        const char* what;
+        QByteArray body;
+    } cases[] = {
+        {"no data", R"({"kind":"unexpected"})"},
+        {"data not an object", R"({"data":"hola"})"},
+        {"no translations", R"({"data":{}})"},
+        {"translations not a list", R"({"data":{"translations":{"translatedText":"hola"}}})"},
+        {"an empty list", R"({"data":{"translations":[]}})"},
+        {"a first element that is no object", R"({"data":{"translations":["hola"]}})"},
+        {"no translatedText", R"({"data":{"translations":[{"detectedSourceLanguage":"en"}]}})"},
+        {"only a later element has one", R"({"data":{"translations":[{},{"translatedText":"hola"}]}})"},
+        {"translatedText a number", R"({"data":{"translations":[{"translatedText":42}]}})"},
+        {"translatedText null", R"({"data":{"translations":[{"translatedText":null}]}})"},
+        {"translatedText an object", R"({"data":{"translations":[{"translatedText":{"text":"hola"}}]}})"},
+        {"translatedText an array", R"({"data":{"translations":[{"translatedText":["hola"]}]}})"},
+        {"translatedText true", R"({"data":{"translations":[{"translatedText":true}]}})"},
+        {"a list at the top", R"([1,2,3])"},
+    };
+    for (const auto& c : cases) {
+        delegate.outcomes.clear();
+        answerWith(reply(200, c.body));
+        const Outcome outcome = send(QStringLiteral("text"));
+        ASSERT_FALSE(isText(outcome)) << c.what;
+        EXPECT_EQ(errorOf(outcome).kind, GoogleTranslateAPIError::Kind::UnreadableReply) << c.what;
+        EXPECT_EQ(errorOf(outcome).httpStatus, 200) << c.what;
+        EXPECT_EQ(errorOf(outcome).localizedDescription,
+                  QStringLiteral("The translation service sent a reply that could not be read."))
+            << c.what;
     }
 }
 
@@ -199,18 +234,27 @@ TEST_F(GoogleTranslateAPITest, TransportFailuresAreReported)
 
 TEST_F(GoogleTranslateAPITest, AServerThatNeverAnswersFailsByTimeOut)
 {
-    UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPITimeout"), 0.4);
     LoopbackHttpServer::Response r;
     r.behaviour = LoopbackHttpServer::Response::Behaviour::Hang;
     answerWith(r);
+    // Each request takes the time-out set when it is sent. One sent first with ten minutes is still waiting when
+    // the one with 0.4 s gives up: its own setting ended it, however slow the machine.
+    UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPITimeout"), 600);
+    RecordingRequestDelegate patient;
+    auto* patientRequest = new GoogleTranslateAPI();
+    patientRequest->translate(QStringLiteral("text"), QStringLiteral("ENGLISH"), QStringLiteral("SPANISH"), &patient);
+    ASSERT_TRUE(server->waitForRequests(1));
+    UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPITimeout"), 0.4);
     QElapsedTimer clock;
     clock.start();
     const Outcome outcome = send(QStringLiteral("text"));
     ASSERT_FALSE(isText(outcome));
     EXPECT_EQ(errorOf(outcome).kind, GoogleTranslateAPIError::Kind::TimedOut);
     EXPECT_EQ(errorOf(outcome).localizedDescription, QStringLiteral("The translation service did not answer in time."));
-    EXPECT_GE(clock.elapsed(), 300);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_GE(clock.elapsed(), 300); // it waited for its time-out, not less
+    EXPECT_TRUE(patient.outcomes.empty());
+    server.reset(); // the patient request ends with the connection
+    EXPECT_TRUE(waitUntil([&] { return !patient.outcomes.empty(); }));
 }
 
 TEST_F(GoogleTranslateAPITest, ReadsTheMapForEveryRequestObject)
@@ -356,15 +400,16 @@ TEST_F(GoogleTranslateAPITest, HostileRepliesFailInsteadOfExhaustingTheApp)
         reply(200, QByteArray("{\"data\":{\"translations\":[{\"translatedText\":\"")
                        + QByteArray(GoogleTranslateAPI::kMaxReplyBytes + 1000, 'a') + "\"}]}}");
     unannouncedHuge.contentLength = -1;
+    // The kind tells which limit ended the request (a client waiting for the announced body would time out); the
+    // time catches only a reply that is read for as long as the request may take.
     const struct {
         const char* what;
         LoopbackHttpServer::Response response;
         K kind;
-        qint64 withinMs; // generous for a busy machine; the kind tells which limit ended the request
+        qint64 withinMs;
     } cases[] = {
         {"80,000 nested brackets", reply(200, nested), K::UnreadableReply, 30000},
-        // Well inside the 30 s transfer time-out that a client waiting for the announced body would run into.
-        {"600 MB announced in the header", announcedHuge, K::TooLarge, 15000},
+        {"600 MB announced in the header", announcedHuge, K::TooLarge, 30000},
         {"more than the limit without a length", unannouncedHuge, K::TooLarge, 30000},
     };
     for (const auto& c : cases) {
@@ -389,7 +434,11 @@ TEST_F(GoogleTranslateAPITest, WhatAReplyPutsOnTheScreenIsBounded)
     const QString ellipsis(QChar(0x2026));
     const QString words = QStringLiteral("Request payload too large. ").repeated(9 * 1024 * 1024 / 27);
     const QString amps = QStringLiteral("<b>&amp;").repeated(500000);
-    const QString text = QStringLiteral("text"); // the longest translation taken for it: 1,040 characters
+    // The longest translation taken is ten times the text sent and 1,000 more, in UTF-16 units: for this text of
+    // four characters in five units, 1,050 units.
+    const QString text = QStringLiteral("t\U0001F600xt");
+    const qsizetype longestTaken = 10 * 5 + 1000;
+    ASSERT_EQ(text.size(), 5);
     const struct {
         const char* what;
         LoopbackHttpServer::Response response;
@@ -409,8 +458,11 @@ TEST_F(GoogleTranslateAPITest, WhatAReplyPutsOnTheScreenIsBounded)
          K::Service, QString(longest - 5, u'm') + QStringLiteral("…Req") + ellipsis},
         {"500,000 ampersands", reply(200, serviceReply(amps)), K::TooLong,
          QStringLiteral("The translation service sent a translation far longer than the text sent.")},
-        {"one character past the longest translation",
-         reply(200, serviceReply(QString(GoogleTranslateAPI::longestTranslation(text.size()) + 1, u't'))), K::TooLong,
+        {"one unit past the longest translation",
+         reply(200, serviceReply(QStringLiteral("\U0001F600").repeated(longestTaken / 2) + QStringLiteral("!"))),
+         K::TooLong, QStringLiteral("The translation service sent a translation far longer than the text sent.")},
+        {"one unit past it once the markup is gone",
+         reply(200, serviceReply(QString(longestTaken + 1, u't') + QStringLiteral("<b></b>"))), K::TooLong,
          QStringLiteral("The translation service sent a translation far longer than the text sent.")},
     };
     for (const auto& c : cases) {
@@ -422,13 +474,15 @@ TEST_F(GoogleTranslateAPITest, WhatAReplyPutsOnTheScreenIsBounded)
         EXPECT_EQ(errorOf(outcome).localizedDescription, c.description) << c.what;
         EXPECT_LE(errorOf(outcome).localizedDescription.size(), longest) << c.what;
     }
-    // The longest translation taken comes through whole.
-    delegate.outcomes.clear();
-    const QString longestTaken(GoogleTranslateAPI::longestTranslation(text.size()), u't');
-    answerWith(reply(200, serviceReply(longestTaken)));
-    const Outcome outcome = send(text);
-    ASSERT_TRUE(isText(outcome));
-    EXPECT_EQ(textOf(outcome), longestTaken);
+    // The longest translation taken comes through whole, in characters of one unit or of two.
+    for (const QString& longest : {QString(longestTaken, u't'), QStringLiteral("\U0001F600").repeated(longestTaken / 2),
+                                   QString(longestTaken, u't') + QStringLiteral("<b></b>")}) {
+        delegate.outcomes.clear();
+        answerWith(reply(200, serviceReply(longest)));
+        const Outcome outcome = send(text);
+        ASSERT_TRUE(isText(outcome));
+        EXPECT_EQ(textOf(outcome)->size(), longestTaken);
+    }
 }
 
 TEST_F(GoogleTranslateAPITest, AReplyWithoutALengthIsStoppedOnceItPassesTheLimit)
@@ -467,11 +521,13 @@ TEST_F(GoogleTranslateAPITest, ACompressedReplyIsNeverInflated)
 
 TEST_F(GoogleTranslateAPITest, AServerThatDripsFailsAtTheWholeRequestDeadline)
 {
-    UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPITimeout"), 0.5);
+    UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPITimeout"), 10);
     UserDefaults::standard().setObject(QStringLiteral("GoogleTranslateAPIDeadline"), 1.5);
-    LoopbackHttpServer::Response r = reply(200, serviceReply(QStringLiteral("a translation that never ends")));
+    // A byte every 0.1 s, far inside the transfer time-out, and two minutes to send it all: only the deadline ends
+    // the request before send() gives up waiting.
+    LoopbackHttpServer::Response r = reply(200, serviceReply(QString(1200, u'd')));
     r.behaviour = LoopbackHttpServer::Response::Behaviour::Drip;
-    r.dripIntervalMs = 100; // well inside the transfer time-out: only the deadline ends it
+    r.dripIntervalMs = 100;
     answerWith(r);
     QElapsedTimer clock;
     clock.start();
@@ -480,7 +536,6 @@ TEST_F(GoogleTranslateAPITest, AServerThatDripsFailsAtTheWholeRequestDeadline)
     EXPECT_EQ(errorOf(outcome).kind, GoogleTranslateAPIError::Kind::TimedOut);
     EXPECT_EQ(errorOf(outcome).localizedDescription, QStringLiteral("The translation service did not answer in time."));
     EXPECT_GE(clock.elapsed(), 1400);
-    EXPECT_LT(clock.elapsed(), 5000);
 }
 
 TEST_F(GoogleTranslateAPITest, TranslatesOverTlsWithATrustedCertificate)

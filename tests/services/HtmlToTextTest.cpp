@@ -29,6 +29,8 @@ TEST(HtmlToTextTest, ConvertsTheServicesHtmlToPlainText)
         {"every kind of white space", u"a\u2028b\u0085c\u000Cd\u2029e", u"a b c d e"},
         {"references decode after the folding", u"a&#10;&#10;b&nbsp;c", u"a\n\nb\u00A0c"},
         {"markup written as references stays text", u"&lt;b&gt;not a tag&lt;/b&gt;", u"<b>not a tag</b>"},
+        {"a reference past one unit among others", u"It&#39;s  <b>&#x1F600;</b>&#128512;&amp;",
+         u"It's \U0001F600\U0001F600&"},
         {"empty", u"", u""},
     };
     for (const Case& c : cases)
@@ -45,19 +47,12 @@ TEST(HtmlToTextTest, LeavesTheCallersTextAsItWas)
     EXPECT_EQ(html, copy);
 }
 
-TEST(HtmlToTextTest, DecodesCharacterReferencesWithinTheirLimits)
+TEST(HtmlToTextTest, DecodesNamedReferencesAndLeavesTheRestAsItIs)
 {
     const Case cases[] = {
         {"the common five", u"&lt;&gt;&amp;&quot;&apos;", u"<>&\"'"},
-        {"decimal and hexadecimal", u"&#65;&#x42;&#X43;&#x00e9;", u"ABCé"},
-        {"largest unit", u"&#65534;&#xFFFE;", u"\uFFFE\uFFFE"},
-        {"zero and 65535 stay", u"&#0;&#65535;&#xFFFF;", u"&#0;&#65535;&#xFFFF;"},
-        {"beyond one unit stays", u"&#x1F600;", u"&#x1F600;"},
-        {"a lone surrogate half stays", u"&#xD800;", u"&#xD800;"},
-        {"ten characters decode", u"&#0000065;", u"A"},
-        {"eleven characters stay", u"&#00000065;", u"&#00000065;"},
         {"three characters stay", u"&#;&a;", u"&#;&a;"},
-        {"not digits stay", u"&#12a;&#xG1;&#-5;", u"&#12a;&#xG1;&#-5;"},
+        {"the longest name decodes", u"&thetasym;", u"\u03D1"},
         {"unknown names and other cases stay", u"&bogus;&AMP;&Amp;", u"&bogus;&AMP;&Amp;"},
         {"without a semicolon stays", u"&amp &lt;", u"&amp <"},
         {"the semicolon must come before the next ampersand", u"&amp&lt;", u"&amp<"},
@@ -66,6 +61,34 @@ TEST(HtmlToTextTest, DecodesCharacterReferencesWithinTheirLimits)
         {"a run of ampersands before a reference", u"&&&amp;&&#39;", u"&&&&'"},
         {"a run of ampersands ending the text", u"a&&&", u"a&&&"},
         {"a run of ampersands before a semicolon", u"&&;&;", u"&&;&;"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HtmlToText::decodeCharacterReferences(QStringView(c.html).toString()), QStringView(c.text).toString())
+            << c.what;
+}
+
+// A numeric reference is its code point, in one unit or in a surrogate pair; a number that is no character reads
+// as the replacement character, whatever its length.
+TEST(HtmlToTextTest, NumericReferencesBecomeTheirCharacter)
+{
+    const Case cases[] = {
+        {"decimal and hexadecimal", u"&#65;&#x42;&#X43;&#x00e9;", u"ABCé"},
+        {"past one unit, in both forms", u"&#128512;&#x1F600;&#X1f600;", u"\U0001F600\U0001F600\U0001F600"},
+        {"the first and the last past one unit", u"&#65536;&#x10000;&#1114111;&#x10FFFF;",
+         u"\U00010000\U00010000\U0010FFFF\U0010FFFF"},
+        {"the last units of one", u"&#65534;&#xFFFF;&#xFFFD;", u"\uFFFE\uFFFF\uFFFD"},
+        {"zero", u"&#0;&#x0;&#0000;", u"\uFFFD\uFFFD\uFFFD"},
+        {"surrogates, the first and the last", u"&#xD800;&#55296;&#xDBFF;&#xDC00;&#57343;",
+         u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"a pair written as two references is no character", u"&#xD83D;&#xDE00;", u"\uFFFD\uFFFD"},
+        {"past the last code point", u"&#x110000;&#1114112;&#99999999999999999999999;&#xFFFFFFFFFFFFFFFFFFFF;",
+         u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"leading zeros, however many", u"&#0000065;&#00000065;&#x00000000001F600;", u"AA\U0001F600"},
+        {"inside words", u"a&#128512;b&#x41;c", u"a\U0001F600bAc"},
+        {"no digits stay", u"&#;&#x;&#X;", u"&#;&#x;&#X;"},
+        {"not digits stay", u"&#12a;&#xG1;&#-5;&#x1F60Z;", u"&#12a;&#xG1;&#-5;&#x1F60Z;"},
+        {"without a semicolon stays", u"&#128512 &#x1F600", u"&#128512 &#x1F600"},
+        {"an ampersand ends the digits", u"&#12&#65;&#x1F6&#x41;", u"&#12A&#x1F6A"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HtmlToText::decodeCharacterReferences(QStringView(c.html).toString()), QStringView(c.text).toString())

@@ -27,6 +27,10 @@ QString g_home;
 void TestEnvironment::isolateHome()
 {
     static QTemporaryDir home(QDir::tempPath() + QStringLiteral("/dragoman-test-XXXXXX"));
+    // Without it the tests would read and write the real home's settings and history.
+    if (!home.isValid())
+        qFatal("no temporary home folder can be made in %s: %s", qPrintable(QDir::tempPath()),
+               qPrintable(home.errorString()));
     g_home = home.path();
     qputenv("HOME", g_home.toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (g_home + QStringLiteral("/config")).toLocal8Bit());
@@ -62,7 +66,8 @@ void TestEnvironment::copySourceResourcesTo(const QString& root)
 void AppTest::SetUp()
 {
     m_temp = std::make_unique<QTemporaryDir>();
-    ASSERT_TRUE(m_temp->isValid());
+    ASSERT_TRUE(m_temp->isValid()) << "no temporary folder can be made in " << QDir::tempPath().toStdString() << ": "
+                                   << m_temp->errorString().toStdString();
     UserDefaults::resetForTesting(tempPath(QStringLiteral("settings.ini")));
     useBundle(TestEnvironment::sourceResources());
 }

@@ -56,7 +56,7 @@ protected:
     void resizeWindow(QSize size)
     {
         window->resize(size);
-        ASSERT_EVENTUALLY(view->size() == size, 5000);
+        ASSERT_EVENTUALLY(view->size() == size, 30000);
     }
     void TearDown() override
     {

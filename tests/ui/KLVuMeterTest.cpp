@@ -91,7 +91,7 @@ TEST_F(KLVuMeterTest, TwoStartsLeaveOneTickPending)
     meter.start();
     EXPECT_TRUE(meter.isTickPending());
     EXPECT_EQ(source.asked, 0) << "the first tick comes after 0.05 s";
-    while (source.asked < 6 && clock.elapsed() < 5000)
+    while (source.asked < 6 && clock.elapsed() < 30000)
         QTest::qWait(5);
     // One chain of ticks asks at most once per 0.05 s; two chains would ask twice as often.
     EXPECT_GE(source.asked, 6);

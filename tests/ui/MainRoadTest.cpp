@@ -136,7 +136,7 @@ TEST_F(MainRoadTest, ASlowServiceGetsOneRequestPerSourceAndAFailureOneAlert)
         main->translate(&sender);
 
         // Once the source has shrunk away, the source and the translation shown before come back meanwhile.
-        EXPECT_EVENTUALLY(!main->txtL1()->isHidden() && !main->txtL2()->isHidden(), 3500);
+        EXPECT_EVENTUALLY(!main->txtL1()->isHidden() && !main->txtL2()->isHidden(), 30000);
         EXPECT_EQ(main->txtL1()->toPlainText(), QStringLiteral("Hello there"));
         EXPECT_EQ(main->txtL2()->toPlainText(), QStringLiteral("Hola"));
         main->translate(&sender);

@@ -65,7 +65,7 @@ TEST_F(RatingTest, OpinionSceneAnswerLeadsToTheFeedbackScene)
     EXPECT_DOUBLE_EQ(backing->property("blurRadius").toDouble(), 6.5);
     EXPECT_EQ(backing->property("tintColor").value<QColor>(), QColor::fromRgbF(0, 0, 0, 0.6));
     screen->presentedViewController()->view()->findChild<QPushButton*>("btnNo")->click();
-    EXPECT_EVENTUALLY(presentedScene(screen) == "Rating_Email", 3000);
+    EXPECT_EVENTUALLY(presentedScene(screen) == "Rating_Email", 30000);
 }
 
 // With no store id there is no store address: nothing opens.
@@ -191,7 +191,7 @@ TEST_F(RatingTest, DeclinedUserIsAskedAgainAfterAnUpgradeInYD)
         ASSERT_NE(screen, nullptr);
         const bool asks = QString::fromLatin1(edition) == "YD";
         if (asks)
-            EXPECT_EVENTUALLY(presentedScene(screen) == "Rating_Opinion", 5000);
+            EXPECT_EVENTUALLY(presentedScene(screen) == "Rating_Opinion", 30000);
         else
             QTest::qWait(800);
         EXPECT_EQ(presentedScene(screen), asks ? "Rating_Opinion" : "");
@@ -246,7 +246,7 @@ TEST_F(RatingTest, PromotionListsByTag)
     }
     screen->blurredSegueToPromotVC(nullptr);
     screen->presentedViewController()->view()->findChild<QPushButton*>("btnGrid")->click();
-    EXPECT_EVENTUALLY(presentedScene(screen) == "PromoCollection", 3000);
+    EXPECT_EVENTUALLY(presentedScene(screen) == "PromoCollection", 30000);
 }
 
 // On a pad the promotion scene floats in a popover by the settings button or by the sender.

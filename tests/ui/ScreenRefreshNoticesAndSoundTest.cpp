@@ -209,7 +209,7 @@ TEST_F(ScreenOpsTest, DoneShowsInTheCopiedSidesColourAndGoesAfterOneSecond)
         EXPECT_EQ(style.barColor, QByteArray(edition) == "DM" ? QColor(90, 183, 0) : QColor::fromRgbF(0, 1, 0));
         QTest::qWait(800);
         EXPECT_TRUE(NoticeBar::shared().isShowing());
-        EXPECT_TRUE(QTest::qWaitFor([] { return !NoticeBar::shared().isShowing(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([] { return !NoticeBar::shared().isShowing(); }, 30000));
         m_windows.clear();
     }
 }

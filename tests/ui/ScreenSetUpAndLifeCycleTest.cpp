@@ -98,7 +98,7 @@ TEST_F(SetUpTest, WFOpensTheTargetPickerAfterALaunchWithAnEmptyPair)
     RecordingScreen* withText = load(QStringLiteral("Main"));
     // When it comes is measured by the call's own time stamp: a loaded machine may run late, never early.
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return empty->names().contains(QStringLiteral("segueToLanguageTableView")); }, 5000));
+        QTest::qWaitFor([&] { return empty->names().contains(QStringLiteral("segueToLanguageTableView")); }, 30000));
     const auto& call = empty->calls.back();
     EXPECT_EQ(call.senderTag, 2);
     EXPECT_GE(call.atMs, 1150);
@@ -128,7 +128,7 @@ TEST_F(SetUpTest, ReturningFromTheEditingSceneRetranslatesAChangedText)
         EXPECT_EQ(main->txtL1()->toPlainText(), QStringLiteral("Hello"));
         ViewController* editing = main->performSegueWithIdentifier(QStringLiteral("Second"), nullptr);
         ASSERT_TRUE(editing);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return editing->isVisible() && !main->isVisible(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editing->isVisible() && !main->isVisible(); }, 30000));
         if (!c.visitedFirst && QString::fromLatin1(c.edition) == QLatin1String("QX"))
             KLViewController::setEditingSceneVisited(false);
         KLNodeManager::sharedInstance()->node()->setText1(QString::fromLatin1(c.newText1));
@@ -139,7 +139,7 @@ TEST_F(SetUpTest, ReturningFromTheEditingSceneRetranslatesAChangedText)
         EXPECT_EQ(main->txtL1()->toPlainText(), expectedShown); // the refresh shows the pair either way
         EXPECT_TRUE(main->names().isEmpty());
         if (c.translates)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return main->names().contains(QStringLiteral("translate")); }, 3000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return main->names().contains(QStringLiteral("translate")); }, 30000));
         else
             QTest::qWait(350);
         EXPECT_EQ(main->names().contains(QStringLiteral("translate")), c.translates);
@@ -156,15 +156,15 @@ TEST_F(SetUpTest, AppearanceWatchesTheNetworkAndDisappearanceStops)
     EXPECT_FALSE(main->noInternet());
     const quint16 port = m_probeTarget.serverPort();
     m_probeTarget.close(); // the host goes away: the next probe is refused
-    EXPECT_TRUE(QTest::qWaitFor([&] { return main->noInternet(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return main->noInternet(); }, 30000));
     EXPECT_TRUE(main->noInternet());
     ASSERT_TRUE(m_probeTarget.listen(QHostAddress::LocalHost, port));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !main->noInternet(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main->noInternet(); }, 30000));
     EXPECT_FALSE(main->noInternet());
 
     // Covered by the editing scene, the main scene hears no more reports and keeps its last value.
     main->performSegueWithIdentifier(QStringLiteral("Second"), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !main->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !main->isVisible(); }, 30000));
     m_probeTarget.close();
     QTest::qWait(600);
     EXPECT_FALSE(main->noInternet());

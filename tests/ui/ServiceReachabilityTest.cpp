@@ -27,11 +27,15 @@ protected:
     void SetUp() override
     {
         TranslatingTest::SetUp();
-        // The monitor as the app runs it: the system's network state where it is known, else the probe.
+        // The monitor as the app runs it, on a machine whose system reads offline: a host elsewhere would follow
+        // that state, a host on this machine is probed. Set here, so a broken rule shows on a machine with a
+        // network too.
         Reachability::setProbeOnlyForTesting(false);
+        Reachability::setSystemNetworkForTesting(Reachability::SystemNetwork::Offline);
     }
     void TearDown() override
     {
+        Reachability::setSystemNetworkForTesting(Reachability::SystemNetwork::Real);
         GoogleTranslateAPI::setSslConfigurationForTesting(std::nullopt);
         TranslatingTest::TearDown();
     }
@@ -123,7 +127,7 @@ TEST_F(ServiceReachabilityTest, TheCheckAsksAboutTheHostRequestsGoTo)
             EXPECT_FALSE(monitor->usesSystemInformation());
         }
         // A refused port is known within one probe; a listening one reads reachable from the start.
-        EXPECT_EVENTUALLY(main->noInternet() == c.offline, 3000);
+        EXPECT_EVENTUALLY(main->noInternet() == c.offline, 30000);
 
         main->txtL1()->setFocus();
         QTest::keyClicks(main->txtL1(), QStringLiteral("Hello"));

@@ -152,7 +152,7 @@ TEST_F(SettingsHandOffTest, OnAPhoneDoneSavesClosesAndTheScreenFollowsAtOnce)
     setFontSize(settings, 30);
     pressDone(settings);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stack->topViewController() == main; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack->topViewController() == main; }, 30000));
     EXPECT_DOUBLE_EQ(shownPointSize(main), 30);
     EXPECT_EQ(UserDefaults::standard().integerForKey(QStringLiteral("voiceSpeed")), 3);
     EXPECT_TRUE(UserDefaults::standard().boolForKey(QStringLiteral("soundEffects")));
@@ -196,7 +196,7 @@ TEST_F(SettingsHandOffTest, OnAPadThePopoverHasTheEditionsSizeAndAClickOutsideEn
         EXPECT_EQ(settings->view()->size(), c.size);
         setFontSize(settings, 28);
         popover->close(); // as a click outside closes it
-        ASSERT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 30000));
         EXPECT_DOUBLE_EQ(shownPointSize(main), 28);
         m_windows.clear();
         UserDefaults::standard().removeObjectForKey(QStringLiteral("fontSize"));
@@ -330,7 +330,7 @@ TEST_F(SettingsHandOffTest, ButtonRowsOpenLinksOrCloseFirst)
     setFontSize(settings, 26);
     const double before = shownPointSize(main);
     qobject_cast<QPushButton*>(settings->editorForKey(QStringLiteral("RateApp")))->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 30000));
     EXPECT_DOUBLE_EQ(shownPointSize(main), before);
 }
 

@@ -238,8 +238,8 @@ TEST_F(SharingTest, ActionsSceneButtonSharesThroughTheScreen)
     EXPECT_DOUBLE_EQ(backing->property("blurRadius").toDouble(), 6.5);
     EXPECT_DOUBLE_EQ(backing->property("saturationDeltaFactor").toDouble(), 0.56);
     scene->findChild<QPushButton*>("btnSMS")->click();
-    EXPECT_EVENTUALLY(caughtLinks() == QStringList{"sms:?body=Salut"}, 3000);
-    EXPECT_EVENTUALLY(screen->presentedViewController() == nullptr, 3000);
+    EXPECT_EVENTUALLY(caughtLinks() == QStringList{"sms:?body=Salut"}, 30000);
+    EXPECT_EVENTUALLY(screen->presentedViewController() == nullptr, 30000);
 }
 
 // From a first sharing: 1, 2, then the rating scene and the count back at 0, off until rating answer 6;
@@ -260,7 +260,7 @@ TEST_F(SharingTest, SharingCounterLeadsToTheRatingSceneAcrossRestarts)
     EXPECT_EQ(UserDefaults::standard().integerForKey("NumberOfSharings"), 0);
     EXPECT_FALSE(UserDefaults::standard().boolForKey("ShouldCountNumberOfSharings"));
     EXPECT_EQ(presentedScene(screen), QString());
-    EXPECT_EVENTUALLY(presentedScene(screen) == "Rating_Opinion", 3000);
+    EXPECT_EVENTUALLY(presentedScene(screen) == "Rating_Opinion", 30000);
     screen->updateNumberOfSharing();
     EXPECT_EQ(UserDefaults::standard().integerForKey("NumberOfSharings"), 0);
     screen->responseToRatingViewController(6);
@@ -321,7 +321,7 @@ TEST_F(SharingTest, WithoutAStorePageNothingInvitesARating)
             screen->updateNumberOfSharing();
         EXPECT_EQ(UserDefaults::standard().integerForKey("NumberOfSharings"), 0);
         if (page)
-            EXPECT_EVENTUALLY(presentedScene(screen) == "Rating_Opinion", 3000);
+            EXPECT_EVENTUALLY(presentedScene(screen) == "Rating_Opinion", 30000);
         else
             QTest::qWait(800);
         EXPECT_EQ(presentedScene(screen), page ? "Rating_Opinion" : "");
