@@ -165,8 +165,8 @@ void KLViewController::takeTranslation(const std::optional<QString>& results)
             m_tblMessages->scrollTo(model->index(model->rowCount() - 1, 0), QAbstractItemView::PositionAtTop);
     }
 
-    // After the store's observers, which raise the flag when the texts change. A reply without a translation
-    // leaves it raised, so the user can ask again.
+    // After the store's observers, which raise the flag when the texts change. An answer without a text leaves it
+    // raised, so the user can ask again.
     if (m_translator && results)
         m_translator->setCanPerformTranslation(false);
     updateUI();
