@@ -193,12 +193,10 @@ void KLViewController::recognizer(KLRecognizer*, const std::optional<QString>& r
                 showWithAnimation(m_viewTextSizeButtons, kFadeSeconds);
             if (edition.blanksNoticeLabelAfterDictation)
                 showNotificationWithMessage(QStringLiteral(" "));
-            if (edition.translatesRightAfterDictation) {
-                node = m_nodeManager ? m_nodeManager->node() : nullptr;
-                if (node)
-                    node->setText1(text);
+            // The pair's text1 is the whole text of the source view that shows the dictation now, with what the
+            // user typed there: that is what goes.
+            if (edition.translatesRightAfterDictation)
                 translate(nullptr);
-            }
             break;
         case Dictated::InsertedAndStored:
             scene->insertString(text, scene->m_txtL1);

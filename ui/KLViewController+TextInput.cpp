@@ -45,6 +45,8 @@ void KLViewController::insertString(const QString& text, QTextEdit* textView)
     const QString current = textView->toPlainText();
     if (current.isEmpty()) {
         textView->setPlainText(text);
+        // As after typing it: the user goes on after the text.
+        textView->moveCursor(QTextCursor::End);
     } else {
         const QTextCursor selection = textView->textCursor();
         const int caret = std::clamp(selection.selectionStart(), 0, int(current.size()));
@@ -63,8 +65,8 @@ void KLViewController::insertString(const QString& text, QTextEdit* textView)
         cursor.setPosition(start);
         cursor.setPosition(end, QTextCursor::KeepAnchor);
         textView->setTextCursor(cursor);
-        textView->ensureCursorVisible();
     }
+    textView->ensureCursorVisible();
     textView->updateGeometry();
     textView->update();
 }

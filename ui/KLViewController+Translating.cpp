@@ -5,6 +5,7 @@
 #include "config/EditionTraits.h"
 #include "config/KLConfigurator.h"
 #include "config/Settings.h"
+#include "model/KLLanguage.h"
 #include "model/KLLinguist.h"
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
@@ -50,6 +51,21 @@ void setEnabled(QWidget* widget, bool enabled)
 {
     if (widget)
         widget->setEnabled(enabled);
+}
+
+// The pair the translator's request out (or its last one) was asked for. Like the translator it serves every
+// screen; a conversation may have gone on to a newer pair by the time the answer comes.
+QPointer<KLNode>& pairAskedForTranslation()
+{
+    static QPointer<KLNode> pair;
+    return pair;
+}
+
+// The pair's two languages once its text has been translated from its active side.
+std::pair<KLLanguage*, KLLanguage*> conversationLanguages(const KLNode* pair)
+{
+    const bool fromL2 = pair->activeLanguage() && pair->activeLanguage() == pair->l2();
+    return fromL2 ? std::pair(pair->l2(), pair->l1()) : std::pair(pair->l1(), pair->l2());
 }
 }
 
@@ -110,6 +126,8 @@ void KLViewController::translate(QObject* sender)
     KLLanguage* to = node->l2();
     if (edition.translatesAsConversation && node->activeLanguage() && node->activeLanguage() == node->l2())
         std::swap(from, to);
+    // Before the request: between equal languages the answer comes before translate() returns.
+    pairAskedForTranslation() = node;
     m_translator->translate(text1, from, to);
     refreshTranslateButton();
     if (edition.reportsUsageEvents) {
@@ -131,6 +149,11 @@ void KLViewController::takeTranslation(const std::optional<QString>& results)
     const bool genie = edition.translationDisplay == EditionTraits::TranslationDisplay::GenieExpand;
     KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
 
+    // A conversation that has gone on to a newer pair meanwhile keeps each answer with the pair it was asked for.
+    if (KLNode* asked = pairAskedForTranslation(); edition.translatesAsConversation && asked && asked != node) {
+        takeTranslationForEarlierPair(asked, results);
+        return;
+    }
     // A reply for a source text or languages the user has changed since it was sent is not their translation.
     if (!edition.translatesAsConversation && !requestOutIsForThePair()) {
         qCInfo(lcUi) << "a translation arrived for a source the user has changed since; it is not stored";
@@ -153,9 +176,7 @@ void KLViewController::takeTranslation(const std::optional<QString>& results)
     }
 
     if (edition.translatesAsConversation && m_nodeManager && node) {
-        const bool fromL2 = node->activeLanguage() && node->activeLanguage() == node->l2();
-        KLLanguage* l1 = fromL2 ? node->l2() : node->l1();
-        KLLanguage* l2 = fromL2 ? node->l1() : node->l2();
+        const auto [l1, l2] = conversationLanguages(node);
         m_nodeManager->updateNodeWithText1(node->text1(), results, l1, l2);
         if (m_synthesizer)
             m_synthesizer->speakText(results.value_or(QString()), m_nodeManager->node()->l2());
@@ -171,6 +192,23 @@ void KLViewController::takeTranslation(const std::optional<QString>& results)
         m_translator->setCanPerformTranslation(false);
     updateUI();
     switchToL2();
+}
+
+// The answer for a pair the conversation has left: stored with it, its languages turned as its own answer would
+// have turned them. The current pair, its flag and its side stay as they are, so a translation asked for it
+// meanwhile goes once this answer is in. It is spoken unless a dictation is under way, which would hear it.
+void KLViewController::takeTranslationForEarlierPair(KLNode* pair, const std::optional<QString>& results)
+{
+    const auto [l1, l2] = conversationLanguages(pair);
+    const QString codeL1 = l1 ? l1->code() : QString();
+    const QString codeL2 = l2 ? l2->code() : QString();
+    pair->setText2(results);
+    pair->setCodeL1(codeL1);
+    pair->setCodeL2(codeL2);
+    if (m_nodeManager)
+        m_nodeManager->saveNodes();
+    if (m_synthesizer && !(m_recognizer && m_recognizer->state() != KLRecognizer::Idle))
+        m_synthesizer->speakText(results.value_or(QString()), pair->l2());
 }
 
 void KLViewController::translator(KLTranslator*, const GoogleTranslateAPIError& error)
@@ -192,6 +230,9 @@ bool KLViewController::requestOutIsForThePair() const
     const std::optional<KLTranslator::Request>& request = m_translator ? m_translator->lastRequest() : std::nullopt;
     if (!node || !request)
         return false;
+    // A conversation asks for one pair at a time, from whichever side is active.
+    if (EditionTraits::current().translatesAsConversation)
+        return pairAskedForTranslation() == node && request->text == node->text1();
     const QString source =
         m_txtL1 ? TextCleaning::trimmingBlanksAndTabs(m_txtL1->toPlainText()) : node->text1().value_or(QString());
     return request->text == source && request->from == node->l1() && request->to == node->l2();

@@ -404,6 +404,7 @@ private:
     void endEditing();
     // ---- one request at a time, kept edits, the way back from the editing scene
     void takeTranslation(const std::optional<QString>& results);
+    void takeTranslationForEarlierPair(KLNode* pair, const std::optional<QString>& results);
     // Whether the request out (or the last one) asked for the source shown and the pair's languages.
     bool requestOutIsForThePair() const;
     // The translator's flag, unless the request out already carries this source.

@@ -7,6 +7,16 @@
 
 namespace {
 constexpr int kSlideMs = 260;
+
+// A screen on its way out takes no more input: a click during its slide goes to the screen coming back, which is
+// what the user reaches for, and keys no longer go into a screen that is about to end.
+void stopTakingInput(QWidget* view)
+{
+    view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QWidget* focus = view->window()->focusWidget();
+    if (focus && (focus == view || view->isAncestorOf(focus)))
+        focus->clearFocus();
+}
 }
 
 ScreenStack::ScreenStack(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("ScreenStack")); }
@@ -108,8 +118,11 @@ void ScreenStack::pop(ViewController* controller, bool animated, std::function<v
         below->beginAppearanceTransition(true, animated);
     }
     for (auto& screen : leaving)
-        if (screen)
+        if (screen) {
             screen->beginAppearanceTransition(false, animated);
+            if (screen->view())
+                stopTakingInput(screen->view());
+        }
     QPointer<ViewController> belowGuard(below);
     auto finish = [leaving, belowGuard, completion = std::move(completion)] {
         for (const auto& screen : leaving)

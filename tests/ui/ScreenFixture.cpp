@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTcpSocket>
 
 QElapsedTimer& RecordingScreen::clock()
 {
@@ -43,6 +44,11 @@ void ScreenTest::SetUp()
     KLLanguageTableViewController::registerClass();
     Device::setIdiom(Device::Idiom::Phone);
     ASSERT_TRUE(m_probeTarget.listen(QHostAddress::LocalHost));
+    // Answered and let go as a host would: probes left waiting fill the queue, and later ones fail after a while.
+    QObject::connect(&m_probeTarget, &QTcpServer::newConnection, &m_probeTarget, [this] {
+        while (QTcpSocket* probe = m_probeTarget.nextPendingConnection())
+            probe->deleteLater();
+    });
     Reachability::setProbeOnlyForTesting(true);
     Reachability::setProbeIntervalForTesting(100);
     UserDefaults::standard().setObject(QStringLiteral("ReachabilityHost"),

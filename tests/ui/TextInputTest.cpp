@@ -31,7 +31,8 @@ TEST_F(TranslatingTest, CleanTextInputTrimsBlanksAndTabsIntoThePair)
     }
 }
 
-// Dictated text goes in at the caret with a space either side; positions count UTF-16 code units.
+// Dictated text goes in at the caret with a space either side, the caret after it; positions count UTF-16 code
+// units.
 TEST_F(TranslatingTest, InsertStringAtTheCaretKeepsTheSelectionAfterIt)
 {
     useEditionWithService(QStringLiteral("DM"));
@@ -43,9 +44,9 @@ TEST_F(TranslatingTest, InsertStringAtTheCaretKeepsTheSelectionAfterIt)
         int start, length;
         const char* inserted;
         const char* result;
-        int newStart, newLength; // -1: left to the view
+        int newStart, newLength;
     } cases[] = {
-        {"empty view takes the text as it is", "", 0, 0, "  spaced  ", "  spaced  ", -1, -1},
+        {"empty view takes the text as it is, the caret after it", "", 0, 0, "  spaced  ", "  spaced  ", 10, 0},
         {"caret at the end", "Hi", 2, 0, "there", "Hi there", 8, 0},
         {"caret inside", "Hello world", 5, 0, "my", "Hello my world", 8, 0},
         {"caret at the start", "world", 0, 0, "Hello", "Hello world", 6, 0},
@@ -65,10 +66,8 @@ TEST_F(TranslatingTest, InsertStringAtTheCaretKeepsTheSelectionAfterIt)
         view->setTextCursor(cursor);
         screen->insertString(QString::fromUtf8(c.inserted), view);
         EXPECT_EQ(view->toPlainText(), QString::fromUtf8(c.result));
-        if (c.newStart >= 0) {
-            EXPECT_EQ(view->textCursor().selectionStart(), c.newStart);
-            EXPECT_EQ(view->textCursor().selectionEnd() - view->textCursor().selectionStart(), c.newLength);
-        }
+        EXPECT_EQ(view->textCursor().selectionStart(), c.newStart);
+        EXPECT_EQ(view->textCursor().selectionEnd() - view->textCursor().selectionStart(), c.newLength);
     }
 }
 
