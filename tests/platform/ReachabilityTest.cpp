@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHostInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -193,10 +195,17 @@ TEST_F(ReachabilityTest, AHostOnThisMachineIsProbedWhateverTheSystemSays)
     };
     QTcpServer server6;
     const bool hasIpv6 = server6.listen(QHostAddress::LocalHostIPv6);
+    // A bare root file system (a fresh build root) may have no hosts file: there the name finds no address at all.
+    const bool localhostResolves = !QHostInfo::fromName(QStringLiteral("localhost")).addresses().isEmpty();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.host == QLatin1String("::1") && !hasIpv6)
             continue;
+        if (c.host == QLatin1String("localhost") && c.expected == Reachability::ReachableViaWiFi
+            && !localhostResolves) {
+            std::printf("skipped \"%s\": this machine resolves no address for localhost\n", c.name);
+            continue;
+        }
         Reachability::setSystemNetworkForTesting(c.system);
         Reachability reachability(c.host, c.port ? c.port : server6.serverPort());
         EXPECT_EQ(reachability.currentReachabilityStatus(), Reachability::ReachableViaWiFi); // before any probe
