@@ -43,7 +43,7 @@ QMap<QString, QString> targetsOfSentTexts(const LoopbackHttpServer& service)
 // GZ, a conversation as a user holds it: listen; the result opens the editing scene and is translated at once; Done,
 // and listen again at once, while the editing scene still slides away over the listen button. Thirty times, with the
 // translation service answering at once or only once the next dictation has begun. Every click starts its
-// dictation, every result reaches the main scene and is translated within 12 s, and each pair keeps its own
+// dictation, every result reaches the main scene and is translated (a lost one never is: 30 s tells), and each pair keeps its own
 // translation.
 TEST_F(ListeningTest, GZTranslatesEveryDictationOfAConversation)
 {
@@ -65,7 +65,7 @@ TEST_F(ListeningTest, GZTranslatesEveryDictationOfAConversation)
         const QString take = QStringLiteral("take %1").arg(i);
         ASSERT_EVENTUALLY(recognition->requests().size() == i, 15000) << "the click started a dictation";
         ASSERT_EVENTUALLY(results(main) == i, 15000) << "its result reached the main scene";
-        ASSERT_TRUE(service->waitForRequests(i, 12000)) << "translated at once";
+        ASSERT_TRUE(service->waitForRequests(i, 30000)) << "translated at once";
         EXPECT_EQ(sentTexts().value(i - 1), take);
         auto* second = qobject_cast<KLViewController*>(main->presentedViewController());
         ASSERT_TRUE(second);

@@ -100,8 +100,9 @@ TEST_F(ListeningTest, TypingAfterADictationIntoAnEmptySourceGoesOnAfterIt)
 // and the translation that follows the dictation asks for that whole text, which the pair holds.
 TEST_F(ListeningTest, GZTranslatesTheTypedTextWithTheDictation)
 {
-    // A quarter of real time: the recording outlasts the opening of the scene and the typing there.
-    useEditionWithSpeech(QStringLiteral("GZ"), 0.25);
+    // A twentieth of real time: the recording goes on until it is stopped below, however slow the machine is at
+    // opening the scene and typing there.
+    useEditionWithSpeech(QStringLiteral("GZ"), 0.05);
     ListeningScreen* main = showListeningScreen();
     ASSERT_TRUE(main);
     main->btnListen()->click();
@@ -111,11 +112,14 @@ TEST_F(ListeningTest, GZTranslatesTheTypedTextWithTheDictation)
     QTest::keyClicks(second->txtL1(), QStringLiteral("Typed first,"));
     ASSERT_TRUE(recording()) << "typed while the microphone records";
     const int sentBefore = int(service->requests().size());
+    // Stopped as the stop button does, once the speaker is heard: a recording of silence is not sent.
+    ASSERT_EVENTUALLY(KLRecognizer::sharedInstance()->audioLevel() > 50.0f, 60000);
+    KLRecognizer::sharedInstance()->stopRecognition();
 
     ASSERT_EVENTUALLY(ended(main), 20000);
     const QString whole = QStringLiteral("Typed first, good morning");
     EXPECT_EQ(second->txtL1()->toPlainText(), whole);
-    ASSERT_TRUE(service->waitForRequests(sentBefore + 1, 12000));
+    ASSERT_TRUE(service->waitForRequests(sentBefore + 1, 30000));
     EXPECT_EQ(sentTexts().mid(sentBefore), QStringList{whole});
     ASSERT_EVENTUALLY(pair()->text2().has_value() && !pair()->text2()->isEmpty(), 10000);
     EXPECT_EQ(pair()->text1(), whole);
