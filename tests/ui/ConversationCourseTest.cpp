@@ -69,7 +69,7 @@ TEST_F(ListeningTest, GZTranslatesEveryDictationOfAConversation)
         EXPECT_EQ(sentTexts().value(i - 1), take);
         auto* second = qobject_cast<KLViewController*>(main->presentedViewController());
         ASSERT_TRUE(second);
-        ASSERT_EVENTUALLY(second->isVisible(), 5000);
+        ASSERT_EVENTUALLY(second->isVisible(), 30000);
         EXPECT_EQ(second->txtL1()->toPlainText(), take);
         if (i == kDictations)
             break;

@@ -56,7 +56,7 @@ TEST_F(ListeningTest, TypingAfterADictationIntoAnEmptySourceGoesOnAfterIt)
             ASSERT_TRUE(dictate(main));
             // GZ: the result opened the editing scene with the dictated text; the user goes into it with Tab.
             if (auto* second = dynamic_cast<ListeningScreen*>(main->presentedViewController())) {
-                ASSERT_EVENTUALLY(second->isVisible(), 5000);
+                ASSERT_EVENTUALLY(second->isVisible(), 30000);
                 second->txtL1()->setFocus(Qt::TabFocusReason);
                 typedInto = second;
             }

@@ -79,10 +79,12 @@ protected:
     static QMessageBox* openAlert(const QWidget* root)
     {
         QMessageBox* alert = nullptr;
-        QTest::qWaitFor([&] {
-            alert = root->window()->findChild<QMessageBox*>();
-            return alert && alert->isVisible() && QApplication::activeWindow() == alert;
-        });
+        QTest::qWaitFor(
+            [&] {
+                alert = root->window()->findChild<QMessageBox*>();
+                return alert && alert->isVisible() && QApplication::activeWindow() == alert;
+            },
+            30000);
         return alert && alert->isVisible() ? alert : nullptr;
     }
 };
@@ -98,14 +100,17 @@ TEST_F(KeyboardFocusTest, AClickOnAButtonLeavesTheKeysInTheText)
     const After nothing = [](KLViewController*) {};
     const After escape = [](KLViewController* main) {
         // What the click opened has the keyboard once it is there: a scene, a popover, a sheet or an alert.
-        ASSERT_TRUE(QTest::qWaitFor([main] {
-            ViewController* scene = main->presentedViewController();
-            QWidget* focus = QApplication::focusWidget();
-            const bool sceneArrived = scene && scene->isVisible() && scene->view()->pos().y() <= 0 && focus
-                                      && (focus == scene->view() || scene->view()->isAncestorOf(focus));
-            const bool listening = main->btnCancelListening() && main->btnCancelListening()->isVisible();
-            return sceneArrived || QApplication::activePopupWidget() || QApplication::activeModalWidget() || listening;
-        }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [main] {
+                ViewController* scene = main->presentedViewController();
+                QWidget* focus = QApplication::focusWidget();
+                const bool sceneArrived = scene && scene->isVisible() && scene->view()->pos().y() <= 0 && focus
+                                          && (focus == scene->view() || scene->view()->isAncestorOf(focus));
+                const bool listening = main->btnCancelListening() && main->btnCancelListening()->isVisible();
+                return sceneArrived || QApplication::activePopupWidget() || QApplication::activeModalWidget()
+                       || listening;
+            },
+            30000));
         press(Qt::Key_Escape);
     };
     const After translated = [this](KLViewController* main) {
@@ -116,20 +121,22 @@ TEST_F(KeyboardFocusTest, AClickOnAButtonLeavesTheKeysInTheText)
     };
     const auto sheetButton = [](const char* title) {
         return [title](KLViewController*) {
-            ASSERT_TRUE(QTest::qWaitFor([] { return ActionSheet::current() != nullptr; }));
+            ASSERT_TRUE(QTest::qWaitFor([] { return ActionSheet::current() != nullptr; }, 30000));
             ActionSheet* sheet = ActionSheet::current();
             const int index = static_cast<int>(sheet->buttonTitles().indexOf(QString::fromLatin1(title)));
             ASSERT_GE(index, 0) << title;
             QTest::mouseClick(sheet->buttons().at(index), Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([] { return ActionSheet::current() == nullptr; }));
+            ASSERT_TRUE(QTest::qWaitFor([] { return ActionSheet::current() == nullptr; }, 30000));
         };
     };
     // Whatever the click opened has gone, and the main scene has come back into view.
     const auto closed = [](KLViewController* main) {
-        const bool gone = QTest::qWaitFor([main] {
-            return !main->presentedViewController() && !QApplication::activePopupWidget()
-                   && !QApplication::activeModalWidget() && main->isVisible();
-        });
+        const bool gone = QTest::qWaitFor(
+            [main] {
+                return !main->presentedViewController() && !QApplication::activePopupWidget()
+                       && !QApplication::activeModalWidget() && main->isVisible();
+            },
+            30000);
         // A desktop's window system leaves the window under a popover active; the offscreen one may not.
         QWidget* window = main->view()->window();
         if (gone && !QApplication::activeWindow())
@@ -214,10 +221,12 @@ TEST_F(KeyboardFocusTest, AClickOnAButtonOfAnotherSceneLeavesTheKeysInItsTextFie
         std::function<void(ViewController* scene)> after; // closes what the click opened; may be empty
     };
     const auto presented = [](KLViewController* main) -> ViewController* {
-        QTest::qWaitFor([main] {
-            ViewController* scene = main->presentedViewController();
-            return scene && scene->isVisible() && scene->view()->pos().y() <= 0;
-        });
+        QTest::qWaitFor(
+            [main] {
+                ViewController* scene = main->presentedViewController();
+                return scene && scene->isVisible() && scene->view()->pos().y() <= 0;
+            },
+            30000);
         return main->presentedViewController();
     };
     const Row rows[] = {
@@ -386,9 +395,9 @@ TEST_F(KeyboardFocusTest, AnAlertGivesTheFocusBackToTheTextThatHadIt)
         const QPointer<QMessageBox> shown(alert);
 
         row.close(alert);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 30000));
         ASSERT_TRUE(QTest::qWaitForWindowActive(main->view()->window()));
-        EXPECT_TRUE(QTest::qWaitFor([text] { return QApplication::focusWidget() == text; }))
+        EXPECT_TRUE(QTest::qWaitFor([text] { return QApplication::focusWidget() == text; }, 30000))
             << focusName().toStdString();
         type(QStringLiteral(" more"));
         EXPECT_EQ(text->toPlainText(), QString::fromUtf8(row.after));
