@@ -209,15 +209,35 @@ bool KLNodeManager::node(const KLNode* a, const KLNode* b)
            && a2 == b2;
 }
 
+bool KLNodeManager::skipsSaving(const KLNode* pair)
+{
+    if (savesWhenTranslated())
+        return isEmptyText(pair->text1()) || isEmptyText(pair->text2());
+    if (savesWhenSourceChanges())
+        return isEmptyText(pair->text1());
+    return true;
+}
+
+void KLNodeManager::storeTranslation(KLNode* pair, const std::optional<QString>& text2, const KLLanguage* l1,
+                                     const KLLanguage* l2)
+{
+    if (!pair)
+        return;
+    pair->setCodeL1(l1 ? l1->code() : QString());
+    pair->setCodeL2(l2 ? l2->code() : QString());
+    pair->setText2(text2);
+    // The current pair's own observation stamps it; another pair is stamped here as it would have been.
+    if (pair != m_node && savesWhenTranslated() && hasText(text2))
+        pair->setUpdateDate(QDateTime::currentDateTimeUtc());
+    if (!skipsSaving(pair))
+        saveNodes();
+}
+
 void KLNodeManager::saveCurrentNode()
 {
     if (!m_node)
         return;
-    bool skip = true;
-    if (savesWhenTranslated())
-        skip = isEmptyText(m_node->text1()) || isEmptyText(m_node->text2());
-    else if (savesWhenSourceChanges())
-        skip = isEmptyText(m_node->text1());
+    const bool skip = skipsSaving(m_node);
     if (m_persistenceMethod != InsertedIntoStore && !skip && hasListedDuplicate()) {
         m_node->setUpdateDate(QDateTime::currentDateTimeUtc());
         saveNodes();

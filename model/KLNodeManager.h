@@ -35,6 +35,11 @@ public:
     void updateNodeWithText1(const std::optional<QString>& text1, const std::optional<QString>& text2);
     void updateNodeWithText1(const std::optional<QString>& text1, const std::optional<QString>& text2, KLLanguage* l1,
                              KLLanguage* l2);
+    // Stores a translation that came for a pair the user has finished (another pair is current, or Done closed
+    // this one): its translation and languages are set where it is, stamped and written as the edition stamps and
+    // writes a translated pair, and no pair is started.
+    void storeTranslation(KLNode* pair, const std::optional<QString>& text2, const KLLanguage* l1,
+                          const KLLanguage* l2);
     bool shouldCreateNewNode() const { return m_shouldCreateNewNode; }
     void setShouldCreateNewNode(bool value) { m_shouldCreateNewNode = value; }
     // Pair equality: equal texts (absent equals nothing) and equal core names of both languages.
@@ -76,6 +81,8 @@ private:
     // One of the two bubbles of a listed pair: its source text or its translation.
     static KLMessage bubble(const ListedPair& pair, bool source, bool sourceIsLanguage1);
     bool hasListedDuplicate();
+    // The edition's skip rule of a save, for any pair.
+    static bool skipsSaving(const KLNode* pair);
     void replaceNode(KLNode* node);
 
     KLConfigurator* m_configurator = nullptr;

@@ -2,12 +2,14 @@
 
 #include "config/KLConfigurator.h"
 #include "model/KLLanguage.h"
+#include "model/KLNode.h"
 #include "platform/Log.h"
 #include "platform/SharedInstance.h"
 
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <utility>
 
 namespace {
 // The translator is the current pair's observer wherever it is linked in: the node manager registers the
@@ -28,6 +30,23 @@ bool changed(const QVariant& oldValue, const QVariant& newValue)
         return true;
     return oldValue.toString() != newValue.toString();
 }
+
+// Names the request being answered while the delegate hears its outcome; a delegate that asks for another
+// translation meanwhile does not lose it.
+class AnsweredScope {
+public:
+    AnsweredScope(std::optional<KLTranslator::Request>& slot, const std::optional<KLTranslator::Request>& answered)
+        : m_slot(slot),
+          m_previous(std::exchange(slot, answered))
+    {}
+    ~AnsweredScope() { m_slot = std::move(m_previous); }
+    AnsweredScope(const AnsweredScope&) = delete;
+    AnsweredScope& operator=(const AnsweredScope&) = delete;
+
+private:
+    std::optional<KLTranslator::Request>& m_slot;
+    std::optional<KLTranslator::Request> m_previous;
+};
 
 std::optional<QString> simpleName(const KLLanguage* language)
 {
@@ -57,30 +76,54 @@ QString KLTranslator::decodedAPIKey(const QString& codedKey)
 }
 
 void KLTranslator::translate(const std::optional<QString>& text, const KLLanguage* language1,
-                             const KLLanguage* language2)
+                             const KLLanguage* language2, KLNode* pair)
 {
     // The request object deletes itself once it has reported; nothing here holds on to it.
     auto* request = new GoogleTranslateAPI();
     request->setAPI_key(decodedAPIKey(m_key));
-    m_lastRequest = Request{text, language1, language2};
-    // Counted before sending: a request between equal languages reports before translate() returns.
-    ++m_requestsOut;
+    m_lastRequest = Request{text, language1, language2, pair};
+    // Noted before sending: a request between equal languages reports before translate() returns.
+    m_requestsOut.insert(request, {++m_requestsSent, *m_lastRequest});
     if (!request->translate(text, simpleName(language1), simpleName(language2), this))
-        --m_requestsOut;
+        m_requestsOut.remove(request);
 }
 
-void KLTranslator::translateDidFinished(GoogleTranslateAPI*, const std::optional<QString>& text)
+QList<KLTranslator::Request> KLTranslator::requestsOut() const
 {
-    m_requestsOut = std::max(0, m_requestsOut - 1);
-    if (KLTranslatorDelegate* target = delegate())
+    QList<std::pair<quint64, Request>> numbered = m_requestsOut.values();
+    std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<Request> requests;
+    for (const auto& [number, request] : numbered)
+        requests << request;
+    return requests;
+}
+
+std::optional<KLTranslator::Request> KLTranslator::takeRequest(const GoogleTranslateAPI* request)
+{
+    const auto found = m_requestsOut.constFind(request);
+    if (found == m_requestsOut.cend())
+        return std::nullopt;
+    Request taken = found->second;
+    m_requestsOut.erase(found);
+    return taken;
+}
+
+void KLTranslator::translateDidFinished(GoogleTranslateAPI* request, const std::optional<QString>& text)
+{
+    const std::optional<Request> answered = takeRequest(request);
+    if (KLTranslatorDelegate* target = delegate()) {
+        AnsweredScope scope(m_answered, answered);
         target->translator(this, text);
+    }
 }
 
-void KLTranslator::translate(GoogleTranslateAPI*, const GoogleTranslateAPIError& error)
+void KLTranslator::translate(GoogleTranslateAPI* request, const GoogleTranslateAPIError& error)
 {
-    m_requestsOut = std::max(0, m_requestsOut - 1);
-    if (KLTranslatorDelegate* target = delegate())
+    const std::optional<Request> answered = takeRequest(request);
+    if (KLTranslatorDelegate* target = delegate()) {
+        AnsweredScope scope(m_answered, answered);
         target->translator(this, error);
+    }
 }
 
 void KLTranslator::translateProgress(GoogleTranslateAPI*, const QString&) {}

@@ -3,6 +3,8 @@
 #include "platform/DelegateHolder.h"
 #include "services/GoogleTranslateAPI.h"
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -11,6 +13,7 @@
 
 class KLConfigurator;
 class KLLanguage;
+class KLNode;
 class KLTranslator;
 
 // Hears the results of the translator (the conversation screen). Implementers should be QObjects: the translator
@@ -33,9 +36,11 @@ public:
     static KLTranslator* sharedInstance();
     static void resetForTesting();
 
-    // Starts one translation from language 1 into language 2; a missing language has no simple name.
+    // Starts one translation from language 1 into language 2; a missing language has no simple name. `pair` is the
+    // translation pair the text was taken from: its answer belongs to that pair, wherever the screens have gone.
     // Same simple names: the delegate hears the unchanged text before this returns, and nothing is sent.
-    void translate(const std::optional<QString>& text, const KLLanguage* language1, const KLLanguage* language2);
+    void translate(const std::optional<QString>& text, const KLLanguage* language1, const KLLanguage* language2,
+                   KLNode* pair = nullptr);
 
     KLTranslatorDelegate* delegate() const { return m_delegate.get(); }
     void setDelegate(KLTranslatorDelegate* delegate) { m_delegate.set(delegate); }
@@ -43,15 +48,22 @@ public:
     bool canPerformTranslation() const { return m_canPerformTranslation; }
     void setCanPerformTranslation(bool value) { m_canPerformTranslation = value; }
 
-    // Whether a request has been sent and its outcome has not been reported yet.
-    bool isTranslating() const { return m_requestsOut > 0; }
-    // What the last request asked for; the languages are catalogue objects, compared by identity.
+    // What one request asked for; the languages are catalogue objects, compared by identity.
     struct Request {
         std::optional<QString> text;
         const KLLanguage* from = nullptr;
         const KLLanguage* to = nullptr;
+        // The pair the text was taken from; null when none was named or the pair has gone since.
+        QPointer<KLNode> pair;
     };
+    // Whether a request has been sent and its outcome has not been reported yet.
+    bool isTranslating() const { return !m_requestsOut.isEmpty(); }
+    // The requests whose outcome has not been reported yet, in the order they were sent.
+    QList<Request> requestsOut() const;
+    // The last request sent.
     const std::optional<Request>& lastRequest() const { return m_lastRequest; }
+    // While the delegate hears an outcome: the request it answers; null otherwise.
+    const Request* answeredRequest() const { return m_answered ? &*m_answered : nullptr; }
     // Whether there is a key to send: a request without one can only be refused by the service.
     bool hasKey() const { return !decodedAPIKey(m_key).trimmed().isEmpty(); }
 
@@ -74,11 +86,16 @@ public:
 
 private:
     KLTranslator();
+    // Forgets a request that has reported and gives what it asked for.
+    std::optional<Request> takeRequest(const GoogleTranslateAPI* request);
 
     DelegateHolder<KLTranslatorDelegate> m_delegate;
     QString m_key;
     KLConfigurator* m_configurator = nullptr;
     bool m_canPerformTranslation = true;
-    int m_requestsOut = 0;
+    // Each request object out, with what it asked for; in sending order by their numbers.
+    QHash<const GoogleTranslateAPI*, std::pair<quint64, Request>> m_requestsOut;
+    quint64 m_requestsSent = 0;
     std::optional<Request> m_lastRequest;
+    std::optional<Request> m_answered;
 };

@@ -52,12 +52,17 @@ void KLLanguageTableViewController::didSelectRow(int section, int row)
         return;
     m_pickedLanguage = language;
     const bool language1 = setsLanguage1();
+    const KLLanguage* chosenBefore = language1 ? m_linguist->l1() : m_linguist->l2();
     if (language1)
         m_linguist->setL1(language);
     else
         m_linguist->setL2(language);
     KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
-    if (node) {
+    // A conversation's pair closed with Done keeps the languages it was spoken and translated in: the new choice
+    // is for the next pair, which takes the chosen languages.
+    if (node && EditionTraits::current().translatesAsConversation && m_nodeManager->shouldCreateNewNode()) {
+        m_isSameLanguageSelected = language == chosenBefore;
+    } else if (node) {
         m_isSameLanguageSelected = language->code() == (language1 ? node->codeL1() : node->codeL2());
         node->setCodeL1(m_linguist->l1() ? m_linguist->l1()->code() : QString());
         node->setCodeL2(m_linguist->l2() ? m_linguist->l2()->code() : QString());

@@ -25,6 +25,8 @@
 #include <QGuiApplication>
 #include <QInputMethod>
 #include <QPalette>
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -53,19 +55,16 @@ void setEnabled(QWidget* widget, bool enabled)
         widget->setEnabled(enabled);
 }
 
-// The pair the translator's request out (or its last one) was asked for. Like the translator it serves every
-// screen; a conversation may have gone on to a newer pair by the time the answer comes.
-QPointer<KLNode>& pairAskedForTranslation()
-{
-    static QPointer<KLNode> pair;
-    return pair;
-}
-
 // The pair's two languages once its text has been translated from its active side.
 std::pair<KLLanguage*, KLLanguage*> conversationLanguages(const KLNode* pair)
 {
     const bool fromL2 = pair->activeLanguage() && pair->activeLanguage() == pair->l2();
     return fromL2 ? std::pair(pair->l2(), pair->l1()) : std::pair(pair->l1(), pair->l2());
+}
+
+bool sameRequest(const KLTranslator::Request& a, const KLTranslator::Request& b)
+{
+    return a.pair == b.pair && a.text == b.text && a.from == b.from && a.to == b.to;
 }
 }
 
@@ -84,22 +83,27 @@ void KLViewController::translate(QObject* sender)
     // into it rather than nowhere.
     if (QInputMethod* inputMethod = QGuiApplication::inputMethod(); inputMethod && inputMethod->isVisible())
         inputMethod->hide();
-    // Writing the trimmed text into the pair is what tells the translator that the text changed.
+    // Writing the text into the pair is what tells the translator that the text changed.
     if (!edition.translatesAsConversation)
         cleanTextInput();
+    else if (sender)
+        takeTypedSourceIntoConversation();
 
     if (!(m_translator && m_translator->canPerformTranslation())) {
         switchToL2();
         return;
     }
-    // One request at a time: a press for the text already on its way sends nothing more; a newer text or
-    // language pair goes once the answer is in, to this screen.
     if (m_translator->isTranslating()) {
-        if (!requestOutIsForThePair()) {
+        // A press for the text already on its way sends nothing more.
+        if (requestOutIsForThePair())
+            return;
+        // A single text on the screen: a newer text or language pair goes once the answer is in, to this screen.
+        // A conversation asks for each of its pairs at once: every answer carries its own pair.
+        if (!edition.translatesAsConversation) {
             m_translateWhenAnswered = sender != nullptr;
             m_translator->setDelegate(this);
+            return;
         }
-        return;
     }
     if (m_noInternet) {
         alertWithMessage(QStringLiteral("NoInternetDetail"), QStringLiteral("Error"));
@@ -124,16 +128,39 @@ void KLViewController::translate(QObject* sender)
     showNotificationWithMessage(QStringLiteral("Translating"));
     KLLanguage* from = node->l1();
     KLLanguage* to = node->l2();
-    if (edition.translatesAsConversation && node->activeLanguage() && node->activeLanguage() == node->l2())
-        std::swap(from, to);
-    // Before the request: between equal languages the answer comes before translate() returns.
-    pairAskedForTranslation() = node;
-    m_translator->translate(text1, from, to);
+    if (edition.translatesAsConversation)
+        std::tie(from, to) = conversationLanguages(node);
+    m_translator->translate(text1, from, to, node);
     refreshTranslateButton();
     if (edition.reportsUsageEvents) {
         sendTextSizeEvent();
         sendLanguagesEventForAction(QStringLiteral("L1-L2"));
     }
+}
+
+// A conversation translates the pair's text as it stands, untrimmed. Text the user typed into the source view
+// is that text: in the pair under way, or in a new pair once the current one is finished (closed with Done, or
+// translated and left on the main scene).
+void KLViewController::takeTypedSourceIntoConversation()
+{
+    KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
+    if (!node || !m_txtL1)
+        return;
+    const QString typed = m_txtL1->toPlainText();
+    if (typed.isEmpty() || node->text1() == typed)
+        return;
+    const std::optional<QString> text2 = node->text2();
+    const bool finished =
+        m_nodeManager->shouldCreateNewNode() || (sceneTag() == MainScene && text2 && !text2->isEmpty());
+    if (finished) {
+        if (m_translator)
+            m_translator->setCanPerformTranslation(true);
+        m_nodeManager->createNewNode();
+        node = m_nodeManager->node();
+    }
+    node->setText1(typed);
+    if (finished)
+        updateUIFromNode();
 }
 
 void KLViewController::translator(KLTranslator*, const std::optional<QString>& results)
@@ -148,15 +175,19 @@ void KLViewController::takeTranslation(const std::optional<QString>& results)
     const EditionTraits& edition = EditionTraits::current();
     const bool genie = edition.translationDisplay == EditionTraits::TranslationDisplay::GenieExpand;
     KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
-
-    // A conversation that has gone on to a newer pair meanwhile keeps each answer with the pair it was asked for.
-    if (KLNode* asked = pairAskedForTranslation(); edition.translatesAsConversation && asked && asked != node) {
-        takeTranslationForEarlierPair(asked, results);
+    const KLTranslator::Request* answered = m_translator ? m_translator->answeredRequest() : nullptr;
+    // The pair the answer was asked for; an answer that names none is the current pair's.
+    KLNode* asked = answered ? answered->pair.data() : node;
+    // A pair the user has finished (another is current, or Done closed it) takes its answer where it is.
+    const bool pairFinished = asked && (asked != node || (m_nodeManager && m_nodeManager->shouldCreateNewNode()));
+    if (asked && pairFinished && answered && answerFitsFinishedPair(*answered)) {
+        takeTranslationForFinishedPair(*answered, results);
         return;
     }
-    // A reply for a source text or languages the user has changed since it was sent is not their translation.
-    if (!edition.translatesAsConversation && !requestOutIsForThePair()) {
-        qCInfo(lcUi) << "a translation arrived for a source the user has changed since; it is not stored";
+    // A reply for a pair that is gone, or for a source text or languages the user has changed since it was sent,
+    // is not their translation.
+    if (!asked || pairFinished || (answered ? !sameRequest(*answered, requestFor(node)) : !requestOutIsForThePair())) {
+        qCInfo(lcUi) << "a translation arrived for a text the user has changed or left since; it is not stored";
         if (genie && m_txtL1 && m_txtL1->isHidden()) {
             Animations::setAlpha(m_txtL1, 0.0);
             m_txtL1->show();
@@ -178,6 +209,9 @@ void KLViewController::takeTranslation(const std::optional<QString>& results)
     if (edition.translatesAsConversation && m_nodeManager && node) {
         const auto [l1, l2] = conversationLanguages(node);
         m_nodeManager->updateNodeWithText1(node->text1(), results, l1, l2);
+        // The pair was written when its source was set, before its translation: the translation is written now,
+        // so the conversation that the next start shows is the one on the screen.
+        m_nodeManager->saveCurrentNode();
         if (m_synthesizer)
             m_synthesizer->speakText(results.value_or(QString()), m_nodeManager->node()->l2());
         // The table has taken the answer's rows as the history listed them; an empty conversation has no last row.
@@ -194,21 +228,36 @@ void KLViewController::takeTranslation(const std::optional<QString>& results)
     switchToL2();
 }
 
-// The answer for a pair the conversation has left: stored with it, its languages turned as its own answer would
-// have turned them. The current pair, its flag and its side stay as they are, so a translation asked for it
-// meanwhile goes once this answer is in. It is spoken unless a dictation is under way, which would hear it.
-void KLViewController::takeTranslationForEarlierPair(KLNode* pair, const std::optional<QString>& results)
+// Whether the pair the answer was asked for still holds the text it was asked with, and, outside a conversation
+// (where the answer sets the languages), the same languages.
+bool KLViewController::answerFitsFinishedPair(const KLTranslator::Request& answered) const
 {
-    const auto [l1, l2] = conversationLanguages(pair);
-    const QString codeL1 = l1 ? l1->code() : QString();
-    const QString codeL2 = l2 ? l2->code() : QString();
-    pair->setText2(results);
-    pair->setCodeL1(codeL1);
-    pair->setCodeL2(codeL2);
+    const KLNode* pair = answered.pair.data();
+    if (!pair || pair->text1() != answered.text)
+        return false;
+    return EditionTraits::current().translatesAsConversation
+           || (pair->l1() == answered.from && pair->l2() == answered.to);
+}
+
+// The answer for a pair the user has finished: stored with that pair as its own answer would have been, in the
+// languages it was asked in, and written. The screen's current pair, its side and the translator's flag stay (the
+// flag is lowered only when the finished pair is the current one, closed with Done). In a conversation it is
+// spoken, unless a dictation is under way, which would hear it.
+void KLViewController::takeTranslationForFinishedPair(const KLTranslator::Request& answered,
+                                                      const std::optional<QString>& results)
+{
+    KLNode* pair = answered.pair.data();
+    const bool current = m_nodeManager && pair == m_nodeManager->node();
     if (m_nodeManager)
-        m_nodeManager->saveNodes();
-    if (m_synthesizer && !(m_recognizer && m_recognizer->state() != KLRecognizer::Idle))
+        m_nodeManager->storeTranslation(pair, results, answered.from, answered.to);
+    if (current && m_translator && results)
+        m_translator->setCanPerformTranslation(false);
+    if (EditionTraits::current().translatesAsConversation && m_synthesizer
+        && !(m_recognizer && m_recognizer->state() != KLRecognizer::Idle))
         m_synthesizer->speakText(results.value_or(QString()), pair->l2());
+    if (current)
+        updateUIFromNode();
+    refreshTranslateButton();
 }
 
 void KLViewController::translator(KLTranslator*, const GoogleTranslateAPIError& error)
@@ -224,18 +273,39 @@ void KLViewController::translator(KLTranslator*, const GoogleTranslateAPIError& 
     translateIfAskedWhileWaiting();
 }
 
+KLTranslator::Request KLViewController::requestFor(KLNode* node) const
+{
+    KLTranslator::Request request;
+    if (!node)
+        return request;
+    request.pair = node;
+    if (EditionTraits::current().translatesAsConversation) {
+        // A conversation asks for the pair's text as it stands, from whichever side is active.
+        request.text = node->text1();
+        std::tie(request.from, request.to) = conversationLanguages(node);
+        return request;
+    }
+    request.text =
+        m_txtL1 ? TextCleaning::trimmingBlanksAndTabs(m_txtL1->toPlainText()) : node->text1().value_or(QString());
+    request.from = node->l1();
+    request.to = node->l2();
+    return request;
+}
+
 bool KLViewController::requestOutIsForThePair() const
 {
-    const KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
-    const std::optional<KLTranslator::Request>& request = m_translator ? m_translator->lastRequest() : std::nullopt;
-    if (!node || !request)
+    KLNode* node = m_nodeManager ? m_nodeManager->node() : nullptr;
+    if (!node || !m_translator)
         return false;
-    // A conversation asks for one pair at a time, from whichever side is active.
-    if (EditionTraits::current().translatesAsConversation)
-        return pairAskedForTranslation() == node && request->text == node->text1();
-    const QString source =
-        m_txtL1 ? TextCleaning::trimmingBlanksAndTabs(m_txtL1->toPlainText()) : node->text1().value_or(QString());
-    return request->text == source && request->from == node->l1() && request->to == node->l2();
+    const KLTranslator::Request wanted = requestFor(node);
+    // A conversation may have several requests out, one per pair.
+    if (EditionTraits::current().translatesAsConversation) {
+        const QList<KLTranslator::Request> out = m_translator->requestsOut();
+        return std::any_of(out.begin(), out.end(),
+                           [&wanted](const KLTranslator::Request& request) { return sameRequest(request, wanted); });
+    }
+    const std::optional<KLTranslator::Request>& last = m_translator->lastRequest();
+    return last && sameRequest(*last, wanted);
 }
 
 bool KLViewController::hasNewSourceToTranslate() const
@@ -256,6 +326,16 @@ void KLViewController::translateIfAskedWhileWaiting()
     const std::optional<bool> asked = std::exchange(m_translateWhenAnswered, std::nullopt);
     if (asked)
         translate(*asked ? this : nullptr);
+}
+
+// An editing scene that closes while its translations are out hands their answers to the scene beneath: each
+// answer belongs to the pair it was asked for, which that scene shows.
+void KLViewController::handTranslationsToPresentingScene()
+{
+    auto* beneath = qobject_cast<KLViewController*>(presentingViewController());
+    if (beneath && m_translator && m_translator->isTranslating()
+        && m_translator->delegate() == static_cast<KLTranslatorDelegate*>(this))
+        m_translator->setDelegate(beneath);
 }
 
 void KLViewController::translateThroughMainScene()
@@ -359,8 +439,10 @@ void KLViewController::done(QObject* sender)
     }
     if (edition.startsFreshPairAfterEditing)
         prepareForNewNode(sender);
-    if (sceneTag() == EditingScene)
+    if (sceneTag() == EditingScene) {
         handDictationToPresentingScene();
+        handTranslationsToPresentingScene();
+    }
     if (edition.flipsBetweenSides() && sceneTag() == EditingScene && m_observesLinguist && m_linguist) {
         m_linguist->removeObserversOwnedBy(this);
         m_observesLinguist = false;

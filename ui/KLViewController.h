@@ -404,14 +404,19 @@ private:
     void endEditing();
     // ---- one request at a time, kept edits, the way back from the editing scene
     void takeTranslation(const std::optional<QString>& results);
-    void takeTranslationForEarlierPair(KLNode* pair, const std::optional<QString>& results);
-    // Whether the request out (or the last one) asked for the source shown and the pair's languages.
+    bool answerFitsFinishedPair(const KLTranslator::Request& answered) const;
+    void takeTranslationForFinishedPair(const KLTranslator::Request& answered, const std::optional<QString>& results);
+    void takeTypedSourceIntoConversation();
+    // The request that translate would send for the pair now: its text as shown here and its languages.
+    KLTranslator::Request requestFor(KLNode* node) const;
+    // Whether a request out (the last one; any one in a conversation) asks for what the pair would ask now.
     bool requestOutIsForThePair() const;
     // The translator's flag, unless the request out already carries this source.
     bool hasNewSourceToTranslate() const;
     void refreshTranslateButton();
     void translateIfAskedWhileWaiting();
     void translateThroughMainScene();
+    void handTranslationsToPresentingScene();
     void showTextsWhileWaiting();
     QString missingKeyMessage() const;
     void sourceViewDidChange();

@@ -5,6 +5,7 @@
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Device.h"
+#include "platform/ObjectStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
 #include "services/KLTranslator.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -50,6 +52,8 @@ protected:
     KLViewController* showActiveMain(const char* edition, Device::Idiom idiom)
     {
         useEditionWithService(QString::fromLatin1(edition));
+        // Each start on an empty history: a conversation reopens the pair an earlier row translated and stored.
+        QFile::remove(ObjectStore::defaultPath());
         Device::setIdiom(idiom);
         KLViewController* main = showMainScreen();
         if (!main)

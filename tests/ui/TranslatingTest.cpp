@@ -67,16 +67,16 @@ TEST_F(TranslatingTest, TranslateDecidesByFlagNetworkTextAndSender)
          nullptr,
          false,
          "Hola"},
-        {"GZ sends the pair's text untrimmed",
+        {"GZ sends what was typed, untrimmed, as the pair's text",
          "GZ",
          true,
          false,
          "  typed  ",
          true,
-         {"pair text"},
+         {"  typed  "},
          nullptr,
          false,
-         "pair text"},
+         "  typed  "},
         {"PY trims as well", "PY", true, false, "  Hola ", true, {"Hola"}, nullptr, false, "Hola"},
     };
     for (const Case& c : cases) {
@@ -85,11 +85,11 @@ TEST_F(TranslatingTest, TranslateDecidesByFlagNetworkTextAndSender)
         const int before = int(service->requests().size());
         KLViewController* screen = showMainScreen();
         ASSERT_TRUE(screen);
-        // Unless the edition sends the pair's own text, the pair already holds what was typed: only the flag
-        // says whether there is something new.
-        const bool sendsPairText = QLatin1String(c.edition) == QLatin1String("GZ");
+        // The pair already holds what was typed, but in GZ, whose pair under way takes the typed text when it is
+        // sent: only the flag says whether there is something new.
+        const bool takesTypedText = QLatin1String(c.edition) == QLatin1String("GZ");
         setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"),
-                sendsPairText ? QStringLiteral("pair text") : QString::fromUtf8(c.typed));
+                takesTypedText ? QStringLiteral("pair text") : QString::fromUtf8(c.typed));
         pair()->setActiveComponent(1);
         screen->txtL1()->setPlainText(QString::fromUtf8(c.typed));
         KLTranslator::sharedInstance()->setCanPerformTranslation(c.flag);
