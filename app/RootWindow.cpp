@@ -11,6 +11,7 @@
 #include "platform/ui/ScreenStack.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WindowTitle.h"
 #include "ui/KLViewController.h"
 #include "ui/ScreenClasses.h"
 
@@ -51,7 +52,7 @@ QWidget* makeRootWindow()
     registerScreenClasses();
     auto* window = new QMainWindow();
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(KLConfigurator::sharedInstance()->localize(QStringLiteral("AppName")));
+    window->setWindowTitle(WindowTitle::fitted(KLConfigurator::sharedInstance()->localize(QStringLiteral("AppName"))));
     auto* stack = new ScreenStack(window);
     window->setCentralWidget(stack);
     // The first screen comes from the main storyboard; it lives as long as the window.

@@ -6,6 +6,7 @@
 #include "platform/Device.h"
 #include "platform/UserDefaults.h"
 #include "platform/speech/DictationInput.h"
+#include "platform/ui/WindowTitle.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -90,7 +91,9 @@ int main(int argc, char* argv[])
     delegate.followApplicationState();
     if (!delegate.didFinishLaunching())
         return 1;
-    QApplication::setApplicationDisplayName(KLConfigurator::sharedInstance()->localize(QStringLiteral("AppName")));
+    // Qt adds the display name to every window's title.
+    QApplication::setApplicationDisplayName(
+        WindowTitle::fitted(KLConfigurator::sharedInstance()->localize(QStringLiteral("AppName"))));
 
     QWidget* window = makeRootWindow();
     if (parser.isSet(firstFrameOption))

@@ -7,6 +7,10 @@ target_compile_definitions(dragoman_test_support PUBLIC
   DRAGOMAN_SOURCE_RESOURCES="${CMAKE_SOURCE_DIR}/resources"
   DRAGOMAN_BUILD_RESOURCES="${CMAKE_BINARY_DIR}/resources"
   DRAGOMAN_TEST_DATA="${CMAKE_SOURCE_DIR}/tests/data")
+# Every source that links the support gets the QString printer declared first, so a failed comparison of texts
+# shows them as text wherever the comparison is written.
+target_compile_options(dragoman_test_support PUBLIC
+  "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/support/QStringPrinter.h")
 # The test binaries carry lsan.supp's rules themselves (see test_main.cpp); the file stays their one source.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/lsan.supp)
 file(STRINGS ${CMAKE_SOURCE_DIR}/tests/lsan.supp DRAGOMAN_LSAN_RULES REGEX "^leak:")

@@ -3,6 +3,7 @@
 #include "config/Settings.h"
 #include "platform/Bundle.h"
 #include "platform/Log.h"
+#include "platform/LoneSurrogates.h"
 #include "platform/ReplyLimits.h"
 #include "platform/ServiceAddress.h"
 #include "services/HtmlToText.h"
@@ -354,7 +355,8 @@ GoogleTranslateAPI::ReplyBody GoogleTranslateAPI::readReplyBody(QByteArray bytes
 QString GoogleTranslateAPI::serviceMessage(const QJsonDocument& reply)
 {
     // The service's error object: {"error": {"code": 400, "message": "API key not valid. …", …}}
-    return reply.object().value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString().trimmed();
+    return LoneSurrogates::replace(
+        reply.object().value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString().trimmed());
 }
 
 GoogleTranslateAPIError GoogleTranslateAPI::errorFromServiceReply(int status, const QString& message) const

@@ -1,9 +1,12 @@
 #include "services/HtmlToText.h"
 
+#include "platform/LoneSurrogates.h"
+
 #include <QHash>
 #include <QStringView>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 struct Entity {
@@ -236,6 +239,8 @@ QString decodeCharacterReferences(const QString& text)
 
 QString convert(QString html)
 {
+    // Before the tags go: a lone half on each side of a tag must not come out as a pair.
+    html = LoneSurrogates::replace(std::move(html));
     const qsizetype n = html.size();
     if (n == 0)
         return html;

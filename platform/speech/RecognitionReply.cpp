@@ -1,5 +1,7 @@
 #include "platform/speech/RecognitionReply.h"
 
+#include "platform/LoneSurrogates.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +35,7 @@ RecognitionReply RecognitionReply::parse(const QByteArray& json)
         return reply;
     }
     reply.kind = Kind::Transcript;
-    reply.transcript = parts.join(QLatin1Char(' '));
+    // The transcript goes into the text views and the history as it is: no half of a character may reach them.
+    reply.transcript = LoneSurrogates::replace(parts.join(QLatin1Char(' ')));
     return reply;
 }

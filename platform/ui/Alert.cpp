@@ -1,6 +1,7 @@
 #include "platform/ui/Alert.h"
 
 #include "platform/ui/PlainText.h"
+#include "platform/ui/WindowTitle.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -70,9 +71,11 @@ private:
 }
 
 namespace Alert {
-QMessageBox* show(QWidget* parent, const QString& title, const QString& message, const QString& cancelTitle,
+QMessageBox* show(QWidget* parent, const QString& wholeTitle, const QString& message, const QString& cancelTitle,
                   const QStringList& otherTitles, std::function<void(int)> clicked)
 {
+    // The title is one line, in the window's title bar and above the message alike.
+    const QString title = WindowTitle::fitted(wholeTitle);
     auto* box = new AlertBox(parent);
     box->setObjectName(QStringLiteral("Alert"));
     // Buttons that show which one the keyboard is on, and which one does not work.

@@ -1,5 +1,7 @@
 #include "platform/ui/PrintPanel.h"
 
+#include "platform/ui/WindowTitle.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
 #include <QPrintDialog>
@@ -50,8 +52,10 @@ QPrintDialog* present(QWidget* parent, const QString& jobName, const QString& te
                       std::function<void(bool, const QString&)> completion)
 {
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    printer->setDocName(jobName);
-    printer->setCreator(jobName);
+    // The job's name goes to the print system and into the document's title, one line in each.
+    const QString name = WindowTitle::fitted(jobName);
+    printer->setDocName(name);
+    printer->setCreator(name);
     auto* dialog = new QPrintDialog(printer.get(), parent);
     dialog->setObjectName(QStringLiteral("PrintDialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -8,7 +8,8 @@ class QPrinter;
 class QWidget;
 
 // The desktop's print dialog for a plain text, with the page range offered; the text is printed when the
-// user accepts, with 72-point margins and at most 432 points of line width. The dialog does not block.
+// user accepts, with 72-point margins and at most 432 points of line width. The dialog does not block. A job name
+// longer than WindowTitle::kLongest is cut.
 namespace PrintPanel {
 // `completion(completed, error)`: false with an empty error when the user cancelled.
 QPrintDialog* present(QWidget* parent, const QString& jobName, const QString& text, const QFont& font,

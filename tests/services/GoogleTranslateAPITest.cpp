@@ -1,5 +1,6 @@
 #include "services/GoogleTranslateAPI.h"
 #include "TranslateTestSupport.h"
+#include "platform/ObjectStore.h"
 #include "support/ReplyFloods.h"
 #include "support/TlsLoopbackHttpServer.h"
 
@@ -127,6 +128,50 @@ TEST_F(GoogleTranslateAPITest, ReadsTheTranslationOutOfTheReply)
         const Outcome outcome = send(QStringLiteral("text"));
         ASSERT_TRUE(isText(outcome)) << c.what;
         EXPECT_EQ(textOf(outcome), c.text) << c.what;
+    }
+}
+
+// JSON may escape half of a surrogate pair on its own. Each such half reaches the screen, the clipboard and the
+// history as U+FFFD; stored as it came, SQLite would pair it with its neighbour and lose that character.
+TEST_F(GoogleTranslateAPITest, ALoneHalfOfASurrogatePairArrivesAsAReplacementCharacter)
+{
+    const struct {
+        const char* what;
+        const char* translatedText; // as written in the reply's JSON
+        const char16_t* text;
+    } cases[] = {
+        {"a pair kept", R"(C\ud83d\ude00D)", u"C\U0001F600D"},
+        {"a lone high half", R"(A\ud800B)", u"A\uFFFDB"},
+        {"a lone low half", R"(B\udc00C)", u"B\uFFFDC"},
+        {"a high half at the end", R"(D\ud83d)", u"D\uFFFD"},
+        {"a low half at the start", R"(\ude00E)", u"\uFFFDE"},
+        {"a pair the wrong way round", R"(\ude00\ud83d)", u"\uFFFD\uFFFD"},
+        {"a high half before a pair", R"(\ud83d\ud83d\ude00)", u"\uFFFD\U0001F600"},
+        {"all of them", R"(A\ud800B\udc00C\ud83d\ude00D)", u"A\uFFFDB\uFFFDC\U0001F600D"},
+        {"halves on either side of a tag stay apart", R"(\ud83d<b>\ude00</b>)", u"\uFFFD\uFFFD"},
+        {"a half next to a reference to the other half", R"(\ud83d&#xDE00;)", u"\uFFFD\uFFFD"},
+    };
+    ObjectStore store(tempPath(QStringLiteral("history.sqlite")));
+    QString error;
+    ASSERT_TRUE(store.open(&error)) << error.toStdString();
+    for (const auto& c : cases) {
+        delegate.outcomes.clear();
+        answerWith(
+            reply(200, QByteArray(R"({"data":{"translations":[{"translatedText":")") + c.translatedText + R"("}]}})"));
+        const Outcome outcome = send(QStringLiteral("text"));
+        ASSERT_TRUE(isText(outcome)) << c.what;
+        const QString expected = QString::fromUtf16(c.text);
+        EXPECT_EQ(textOf(outcome), expected) << c.what;
+
+        // The history keeps what was delivered, character for character.
+        NodeRecord pair;
+        pair.text1 = QStringLiteral("text");
+        pair.text2 = textOf(outcome);
+        const auto ids = store.save({pair}, {}, &error);
+        ASSERT_TRUE(ids && ids->size() == 1) << error.toStdString();
+        const auto stored = store.fetchByIds(*ids, &error);
+        ASSERT_TRUE(stored && stored->size() == 1) << error.toStdString();
+        EXPECT_EQ(stored->front().text2, expected) << c.what;
     }
 }
 

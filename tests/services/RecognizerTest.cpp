@@ -321,6 +321,21 @@ TEST_F(RecognizerTest, AbsentTranscriptReachesTheDelegateAsAbsent)
     EXPECT_FALSE(delegate.text.has_value());
 }
 
+// The recognition reply is JSON too: a half of a surrogate pair escaped on its own reaches the text views and the
+// history as U+FFFD, and a whole pair as its character.
+TEST_F(RecognizerTest, ALoneHalfOfASurrogatePairInTheTranscriptArrivesAsAReplacementCharacter)
+{
+    useSpeech();
+    server.setHandler([](const LoopbackHttpServer::Request&) {
+        return transcriptReply(QStringLiteral(R"(A\ud800B\udc00C\ud83d\ude00D\ude00\ud83dE\ud83d)"));
+    });
+    KLRecognizer* r = recognizer();
+    r->recognizeSpeechInLanguage(&english);
+    ASSERT_TRUE(waitUntil([&] { return delegate.ended(); }, 30000));
+    EXPECT_EQ(delegate.events.last(), QStringLiteral("result@0"));
+    EXPECT_EQ(delegate.text, QString::fromUtf16(u"A\uFFFDB\uFFFDC\U0001F600D\uFFFD\uFFFDE\uFFFD"));
+}
+
 TEST_F(RecognizerTest, ADestroyedDelegateIsForgotten)
 {
     KLRecognizer* r = recognizer();

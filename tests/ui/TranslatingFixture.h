@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <memory>
-#include <ostream>
 
 class TranslatingTest : public ScreenTest {
 protected:
@@ -35,6 +34,3 @@ protected:
     // How long the default answer takes.
     int replyDelayMs = 0;
 };
-
-// Readable texts in test failures.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
