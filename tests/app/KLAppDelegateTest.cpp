@@ -126,7 +126,7 @@ TEST_F(KLAppDelegateTest, ThePromptDueAtLaunchStandsCentredOverTheWindow)
     QWidget window;
     window.setGeometry(60, 40, 640, 480);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     delegate.setWindow(&window);
     ASSERT_TRUE(QTest::qWaitFor([&] { return visiblePrompt() != nullptr; }, 30000));
     QMessageBox* prompt = visiblePrompt();

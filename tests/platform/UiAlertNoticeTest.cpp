@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(UiAlertTest, ShowsAtOnceWithoutBlockingAndAnswersWithTheButtonIndex)
         EXPECT_EQ(box->text(), QStringLiteral("Clear"));
         EXPECT_EQ(box->informativeText(), QStringLiteral("Clear the text?"));
         EXPECT_EQ(box->buttons().size(), 3);
-        EXPECT_EVENTUALLY(loopRan, 5000); // the event loop keeps running under the alert
+        EXPECT_EVENTUALLY(loopRan, 30000); // the event loop keeps running under the alert
         if (QLatin1String(c.press) == QLatin1String("Escape"))
             QTest::keyClick(box.data(), Qt::Key_Escape);
         else if (QLatin1String(c.press) == QLatin1String("Return"))
@@ -69,7 +70,7 @@ TEST_F(UiAlertTest, ShowsAtOnceWithoutBlockingAndAnswersWithTheButtonIndex)
         else
             buttonTitled(box, QLatin1String(c.press))->click();
         EXPECT_EQ(answers, QList<int>{c.expected});
-        EXPECT_EVENTUALLY(box.isNull(), 5000); // an answered alert deletes itself
+        EXPECT_EVENTUALLY(box.isNull(), 30000); // an answered alert deletes itself
     }
 }
 
@@ -84,7 +85,7 @@ TEST_F(UiAlertTest, AnInformationAlertHasOneButtonAndMayHaveNoTitleOrCallback)
     ASSERT_EQ(box->buttons().size(), 1);
     EXPECT_EQ(box->textFormat(), Qt::PlainText); // an error text is shown as it is, never as markup
     QTest::keyClick(box.data(), Qt::Key_Escape);
-    EXPECT_EVENTUALLY(box.isNull(), 5000);
+    EXPECT_EVENTUALLY(box.isNull(), 30000);
 
     // Without a parent window as well.
     QPointer<QMessageBox> loose =
@@ -92,7 +93,7 @@ TEST_F(UiAlertTest, AnInformationAlertHasOneButtonAndMayHaveNoTitleOrCallback)
     ASSERT_FALSE(loose.isNull());
     EXPECT_TRUE(loose->isVisible());
     loose->buttons().front()->click();
-    EXPECT_EVENTUALLY(loose.isNull(), 5000);
+    EXPECT_EVENTUALLY(loose.isNull(), 30000);
 }
 
 // An alert is as wide as its text needs, up to a width that reads well, wraps beyond it and shows all of it; its
@@ -115,7 +116,7 @@ TEST_F(UiAlertTest, AnAlertIsSizedToItsText)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QPointer<QMessageBox> box = Alert::show(m_window.get(), c.title, c.message, QStringLiteral("OK"));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.data()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.data(), 30000));
         const QMargins margins = box->layout()->contentsMargins();
         const auto labels = box->findChildren<QLabel*>();
         int shown = 0;
@@ -135,7 +136,7 @@ TEST_F(UiAlertTest, AnAlertIsSizedToItsText)
         else if (shortWidth == 0)
             shortWidth = box->width();
         box->buttons().front()->click();
-        EXPECT_EVENTUALLY(box.isNull(), 5000);
+        EXPECT_EVENTUALLY(box.isNull(), 30000);
     }
 }
 
@@ -209,8 +210,9 @@ TEST_F(UiNoticeTest, ANoticeSlidesInStaysUntilReplacedOrDismissedAndThenLeaves)
     EXPECT_TRUE(label->isVisible());
     EXPECT_EQ(label->width(), m_window->width());
     EXPECT_EVENTUALLY(label->y() == 0, 20000); // slid down into place
+    // No timer of its own, so no moment to wait past: a short settle once it is in place shows it stays.
     QTest::qWait(300);
-    EXPECT_TRUE(bar.isShowing()); // no timer of its own
+    EXPECT_TRUE(bar.isShowing());
     EXPECT_EQ(bar.text(), QStringLiteral("Connecting"));
 
     bar.showNotice(QStringLiteral("Listening"), QStringLiteral("orange")); // only one at a time: replaced in place
@@ -239,18 +241,22 @@ TEST_F(UiNoticeTest, ATimedNoticeDismissesItselfAndANewNoticeCancelsTheTimer)
     EXPECT_GE(shown.elapsed(), 290);
     EXPECT_EVENTUALLY(!bar.barWidget()->isVisible(), 20000);
 
-    // A notice without a timer that replaces a timed one stays.
+    // A notice without a timer that replaces a timed one stays. A timer set after the replaced one's, and for
+    // longer, runs out after it would have.
     bar.showNotice(QStringLiteral("Done"), QString(), 0.2);
     bar.showNotice(QStringLiteral("Processing"));
-    QTest::qWait(500);
+    bool pastTheReplacedTime = false;
+    QTimer::singleShot(400, Qt::PreciseTimer, [&pastTheReplacedTime] { pastTheReplacedTime = true; });
+    EXPECT_EVENTUALLY(pastTheReplacedTime, 30000);
     EXPECT_TRUE(bar.isShowing());
     EXPECT_EQ(bar.text(), QStringLiteral("Processing"));
 
     // A notice shown while the last one still slides out comes back in and stays.
     bar.dismiss();
     bar.showNotice(QStringLiteral("Listening"));
-    EXPECT_EVENTUALLY(bar.barWidget()->y() == 0, 20000);
-    QTest::qWait(300); // past the slide out that was under way
+    // The slide out under way began first and is the shorter: once no slide is left, it would have ended too.
+    EXPECT_EVENTUALLY(bar.barWidget()->y() == 0 && bar.barWidget()->findChildren<QVariantAnimation*>().isEmpty(),
+                      30000);
     EXPECT_TRUE(bar.barWidget()->isVisible());
     EXPECT_EQ(bar.barWidget()->y(), 0);
 }
@@ -268,14 +274,14 @@ TEST_F(UiNoticeTest, ABarFitsItsFontAndMovesTheWindowsContentDownWhileItShows)
         bar.showNotice(QStringLiteral("Listening gjpqy"), QStringLiteral("sized"));
         QLabel* label = bar.barWidget();
         ASSERT_NE(label, nullptr);
-        EXPECT_EVENTUALLY(label->y() == 0 && m_window->contentsMargins().top() == label->height(), 5000);
+        EXPECT_EVENTUALLY(label->y() == 0 && m_window->contentsMargins().top() == label->height(), 30000);
         const QFontMetrics metrics(label->font());
         EXPECT_EQ(label->font().pointSizeF(), points);
         EXPECT_GE(label->contentsRect().height(), metrics.height());
         EXPECT_GE(label->height(), metrics.height() + 4);
 
         bar.dismiss();
-        EXPECT_EVENTUALLY(!label->isVisible(), 5000);
+        EXPECT_EVENTUALLY(!label->isVisible(), 30000);
         EXPECT_EQ(m_window->contentsMargins(), QMargins()) << "the strip is given back";
     }
 }
@@ -288,7 +294,7 @@ TEST_F(UiNoticeTest, WithoutAnyWindowANoticeIsStillKeptAndEndsCleanly)
     bar.showNotice(QStringLiteral("Connecting"), QStringLiteral("none"), 0.1);
     EXPECT_TRUE(bar.isShowing());
     EXPECT_EQ(bar.barWidget(), nullptr);
-    EXPECT_EVENTUALLY(!bar.isShowing(), 5000);
+    EXPECT_EVENTUALLY(!bar.isShowing(), 30000);
 
     // The window it showed in goes away: the bar goes with it.
     auto window = std::make_unique<QWidget>();

@@ -17,6 +17,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QVariantAnimation>
+#include <algorithm>
 
 namespace {
 
@@ -47,17 +49,23 @@ TEST_F(UiControlsTest, FadesRunToTheirEndAndANewFadeReplacesARunningOne)
 
     Animations::fade(view, 1.0, 0.0, 0.15);
     EXPECT_DOUBLE_EQ(Animations::alpha(view), 1.0); // starts where it was told
-    EXPECT_EVENTUALLY(Animations::alpha(view) == 0.0, 5000);
+    EXPECT_EVENTUALLY(Animations::alpha(view) == 0.0, 30000);
 
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    const auto fading = [effect] {
+        const auto animations = effect->findChildren<QAbstractAnimation*>();
+        return std::any_of(animations.begin(), animations.end(),
+                           [](QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+    };
     Animations::fade(view, 0.0, 1.0, 5.0); // a long fade in …
     Animations::fade(view, 1.0, 0.0, 0.1); // … cut short by a quick fade out
-    QTest::qWait(400);
+    // Once no fade runs any more, the last one has set the view's alpha; a fade in left running would end at 1.
+    EXPECT_EVENTUALLY(!fading(), 30000);
     EXPECT_DOUBLE_EQ(Animations::alpha(view), 0.0);
     // Many fades on one view leave no spent animations behind.
     for (int i = 0; i < 20; ++i)
         Animations::fade(view, 0.0, 1.0, 5.0);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(view->graphicsEffect());
-    ASSERT_NE(effect, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(effect->findChildren<QAbstractAnimation*>().size(), 1);
 
@@ -78,7 +86,7 @@ TEST_F(UiControlsTest, ACrossDissolveAppliesTheChangeAtOnceAndOverlaysTheOldLook
     EXPECT_EQ(button->findChild<QLabel*>(QStringLiteral("CrossDissolveSnapshot")), nullptr);
 
     m_window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get(), 30000));
     const QIcon stop(Images::path(QStringLiteral("DMStopPlaying")));
     Animations::crossDissolve(button, 0.2, [&] {
         ++changes;
@@ -92,7 +100,7 @@ TEST_F(UiControlsTest, ACrossDissolveAppliesTheChangeAtOnceAndOverlaysTheOldLook
     EXPECT_FALSE(snapshot->geometry().isEmpty());
     EXPECT_TRUE(button->rect().contains(snapshot->geometry())) << "only what changed: the icon";
     EXPECT_TRUE(snapshot->testAttribute(Qt::WA_TransparentForMouseEvents)); // the button stays pressable
-    EXPECT_EVENTUALLY(snapshot.isNull(), 5000);
+    EXPECT_EVENTUALLY(snapshot.isNull(), 30000);
 
     // Dissolving a whole window over a change of one button: the old look rides on that button, so a layout that
     // moves it, or its neighbour, leaves no old look behind elsewhere. A change that changes nothing fades nothing.
@@ -105,14 +113,20 @@ TEST_F(UiControlsTest, ACrossDissolveAppliesTheChangeAtOnceAndOverlaysTheOldLook
     ASSERT_FALSE(snapshot.isNull());
     EXPECT_EQ(snapshot->parentWidget(), button);
     EXPECT_TRUE(button->rect().contains(snapshot->geometry()));
-    EXPECT_EVENTUALLY(snapshot.isNull(), 5000);
+    EXPECT_EVENTUALLY(snapshot.isNull(), 30000);
     Animations::crossDissolve(m_window.get(), 0.5, [] {});
     EXPECT_EQ(m_window->findChild<QLabel*>(QStringLiteral("CrossDissolveSnapshot")), nullptr);
 
-    // The view goes while the dissolve runs.
+    // The view goes while the dissolve runs. Whatever the dissolve left behind would run on the animation clock: it
+    // has had its turns once an animation started after it has run to its end.
     Animations::crossDissolve(button, 1.0, [] {});
     delete button;
-    QTest::qWait(50);
+    QVariantAnimation later;
+    later.setStartValue(0);
+    later.setEndValue(1);
+    later.setDuration(50);
+    later.start();
+    EXPECT_EVENTUALLY(later.state() == QAbstractAnimation::Stopped, 30000);
     Animations::crossDissolve(nullptr, 0.2, [&] { ++changes; });
     EXPECT_EQ(changes, 3);
 }

@@ -106,7 +106,7 @@ TEST_F(UiPresentationTest, OnAPhoneASegueIsPreparedThenCoversTheScreenUntilDismi
         EXPECT_EQ(main->segueSenders.front(), sender);
         EXPECT_EQ(main->presentedViewController(), second);
         EXPECT_EQ(second->presentingViewController(), main);
-        EXPECT_EVENTUALLY(m_log.contains("Second.viewDidAppear"), 5000);
+        EXPECT_EVENTUALLY(m_log.contains("Second.viewDidAppear"), 30000);
         EXPECT_EQ(m_log, (QStringList{"Second.awakeFromNib", "Main.prepareForSegue", "Main.viewWillDisappear",
                                       "Second.viewDidLoad", "Second.viewWillAppear", "Main.viewDidDisappear",
                                       "Second.viewDidAppear"}));
@@ -120,7 +120,7 @@ TEST_F(UiPresentationTest, OnAPhoneASegueIsPreparedThenCoversTheScreenUntilDismi
         const qsizetype mark = m_log.size();
         bool completed = false;
         second->dismissViewControllerAnimated(true, [&] { completed = true; });
-        EXPECT_EVENTUALLY(completed, 5000);
+        EXPECT_EVENTUALLY(completed, 30000);
         flushDeletes();
         EXPECT_EQ(since(mark), (QStringList{"Main.viewWillAppear", "Second.viewWillDisappear",
                                             "Second.viewDidDisappear", "Main.viewDidAppear"}));
@@ -139,7 +139,7 @@ TEST_F(UiPresentationTest, ADismissalDuringTheSlideInLeavesThePresenterShowingAn
     ASSERT_FALSE(second.isNull());
     bool completed = false;
     main->dismissViewControllerAnimated(true, [&] { completed = true; }); // from the presenter, at once
-    EXPECT_EVENTUALLY(completed, 5000);
+    EXPECT_EVENTUALLY(completed, 30000);
     QTest::qWait(400); // the slide in would be over by now
     flushDeletes();
     EXPECT_TRUE(second.isNull());

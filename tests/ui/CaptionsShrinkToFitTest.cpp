@@ -24,18 +24,20 @@ TEST_F(TextFittingOnScreenTest, StyleSheetSizedCaptionsShrinkToFitAndAreFittedOn
         EXPECT_EQ(widget->children().size(), children);
     }
 
+    // The caption is fitted as the button takes its new width, which the scene's layout gives it a moment later.
+    const auto resizedTo = [name](int width) {
+        name->setFixedWidth(width);
+        return QTest::qWaitFor([name, width] { return name->width() == width; }, 30000);
+    };
     name->setText(QStringLiteral("A language name far too long for its button"));
-    name->setFixedWidth(2000);
-    QTest::qWait(20);
+    ASSERT_TRUE(resizedTo(2000));
     const int designed = QFontInfo(name->font()).pixelSize();
     EXPECT_EQ(designed, 17); // the scene's size
-    name->setFixedWidth(120);
-    QTest::qWait(20);
+    ASSERT_TRUE(resizedTo(120));
     const int narrow = QFontInfo(name->font()).pixelSize();
     EXPECT_LT(narrow, designed);
     EXPECT_GE(narrow, designed / 2);
-    name->setFixedWidth(2000);
-    QTest::qWait(20);
+    ASSERT_TRUE(resizedTo(2000));
     EXPECT_EQ(QFontInfo(name->font()).pixelSize(), designed);
 }
 

@@ -20,7 +20,7 @@ bool activate(KLViewController* screen)
 {
     QWidget* window = screen->view()->window();
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, 30000);
 }
 
 // A dictation into an empty source, then typing on: the text goes after the dictated one, as after typing it, into

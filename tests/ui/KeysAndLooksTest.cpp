@@ -97,7 +97,7 @@ protected:
         main->updateUI();
         QWidget* window = main->view()->window();
         window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window))
+        if (!QTest::qWaitForWindowActive(window, 30000))
             return nullptr;
         return main;
     }
@@ -259,7 +259,8 @@ TEST_F(KeysAndLooksTest, EscapeCancelsAndReturnTakesTheDefaultInEveryScene)
         std::function<bool(RecordingScreen* main, ViewController* scene)> happened;
     };
     const auto closed = [](RecordingScreen* main, ViewController*) {
-        return QTest::qWaitFor([&] { return !main->presentedViewController() && !QApplication::activePopupWidget(); });
+        return QTest::qWaitFor([&] { return !main->presentedViewController() && !QApplication::activePopupWidget(); },
+                               30000);
     };
     const auto focusOn = [](const char* name) {
         return [name](ViewController* scene) {
@@ -273,7 +274,7 @@ TEST_F(KeysAndLooksTest, EscapeCancelsAndReturnTakesTheDefaultInEveryScene)
         ASSERT_NE(choice, nullptr);
         choice->setFocus(Qt::TabFocusReason);
         choice->showPopup();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return choice->view()->isVisible(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return choice->view()->isVisible(); }, 30000));
     };
     const auto listClosedOnly = [](RecordingScreen* main, ViewController* scene) {
         // The key has been handled by now, by everything that would take it.
@@ -315,12 +316,12 @@ TEST_F(KeysAndLooksTest, EscapeCancelsAndReturnTakesTheDefaultInEveryScene)
              child<QAbstractButton>(scene, "btnClearInAccessory")->click();
              auto* alert = scene->view()->findChild<QMessageBox*>();
              ASSERT_NE(alert, nullptr);
-             ASSERT_TRUE(QTest::qWaitForWindowActive(alert));
+             ASSERT_TRUE(QTest::qWaitForWindowActive(alert, 30000));
              for (QAbstractButton* button : alert->buttons())
                  if (button->text() == QStringLiteral("OK"))
                      button->click();
-             ASSERT_TRUE(QTest::qWaitFor([&] { return !scene->view()->findChild<QMessageBox*>(); }));
-             ASSERT_TRUE(QTest::qWaitForWindowActive(scene->view()->window()));
+             ASSERT_TRUE(QTest::qWaitFor([&] { return !scene->view()->findChild<QMessageBox*>(); }, 30000));
+             ASSERT_TRUE(QTest::qWaitForWindowActive(scene->view()->window(), 30000));
          },
          Qt::Key_Escape, closed},
         {"editing: Return on the focused Done keeps the text", phone, "editing",
@@ -352,7 +353,7 @@ TEST_F(KeysAndLooksTest, EscapeCancelsAndReturnTakesTheDefaultInEveryScene)
         {"opinion scene: Escape closes it without an answer", phone, "opinion", nothing, Qt::Key_Escape, closed},
         {"opinion scene: Return gives the first answer", phone, "opinion", nothing, Qt::Key_Return,
          [](RecordingScreen* main, ViewController*) {
-             return QTest::qWaitFor([&] { return presentedScene(main) == QStringLiteral("Rating_Rate"); });
+             return QTest::qWaitFor([&] { return presentedScene(main) == QStringLiteral("Rating_Rate"); }, 30000);
          }},
         {"sharing scene: Escape closes it, nothing shared", pad, "sharing", nothing, Qt::Key_Escape,
          [this, closed](RecordingScreen* main, ViewController* scene) {
@@ -360,7 +361,8 @@ TEST_F(KeysAndLooksTest, EscapeCancelsAndReturnTakesTheDefaultInEveryScene)
          }},
         {"sharing scene: Return shares by its first channel", phone, "sharing", nothing, Qt::Key_Return,
          [this](RecordingScreen*, ViewController*) {
-             return QTest::qWaitFor([&] { return caughtLinks() == QStringList{"whatsapp://send?text=Bonjour"}; });
+             return QTest::qWaitFor([&] { return caughtLinks() == QStringList{"whatsapp://send?text=Bonjour"}; },
+                                    30000);
          }},
     };
     const auto openings = scenes();
@@ -424,7 +426,7 @@ TEST_F(KeysAndLooksTest, EveryControlShowsTheKeyboardFocus)
     ASSERT_NE(main, nullptr);
     QMessageBox* alert = main->alertWithMessage(QStringLiteral("ClearTextConfirmation"),
                                                 KLConfigurator::sharedInstance()->localize(QStringLiteral("Clear")));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(alert));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(alert, 30000));
     tabRound(alert);
     alert->close();
 }

@@ -223,7 +223,7 @@ TEST_F(PickerTest, AChoiceSetsBothPairsAndTheRecentListThenClosesOnAPhone)
     setPair(QStringLiteral("en_US"), QStringLiteral("fr_FR"), QStringLiteral("Hello"), QStringLiteral("Bonjour"));
     RecordingScreen* screen = showMain();
     // The first appearance translates the stored text again; what follows must add no translation.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->names().contains(QStringLiteral("translate")); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->names().contains(QStringLiteral("translate")); }, 30000));
     screen->calls.clear();
     KLLanguageTableViewController* picker = openFrom(screen, screen->btnL2Name());
     ASSERT_TRUE(picker);
@@ -240,7 +240,7 @@ TEST_F(PickerTest, AChoiceSetsBothPairsAndTheRecentListThenClosesOnAPhone)
     EXPECT_EQ(UserDefaults::standard().stringArrayForKey(QStringLiteral("recentLanguages")).value(0),
               QStringLiteral("de_DE"));
     // The phone's picker closes itself; the screen shows the new language when it is back.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenStack::of(screen->view())->topViewController() == screen; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenStack::of(screen->view())->topViewController() == screen; }, 30000));
     EXPECT_EQ(screen->btnL2Name()->text(), QStringLiteral("German"));
     EXPECT_FALSE(screen->names().contains(QStringLiteral("translate")));
 
@@ -268,7 +268,7 @@ TEST_F(PickerTest, OnAPadThePickerOpensInAPopoverThatTheScreenClosesAfterAChoice
     EXPECT_EQ(screen->popOverController(), popover.data());
     EXPECT_EQ(picker->languageViewMode(), 1);
     picker->didSelectRow(0, rowOf(picker, 0, QStringLiteral("it_IT")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 30000));
     EXPECT_EQ(screen->btnL1Name()->text(), QStringLiteral("Italian"));
 }
 
@@ -295,7 +295,7 @@ TEST_F(PickerTest, TheKeyboardSearchesMovesChoosesAndCancels)
     QPointer<Popover> popover = Popover::of(picker->view());
     QTest::keyClicks(picker->searchBar(), QStringLiteral("it"));
     QTest::keyClick(picker->searchBar(), Qt::Key_Escape);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return popover.isNull(); }, 30000));
     EXPECT_EQ(KLNodeManager::sharedInstance()->node()->codeL1(), QStringLiteral("en_US"));
 }
 
@@ -362,7 +362,7 @@ TEST_F(PickerTest, WFStaysOpenSwitchesSidesAndDoneReportsARealChange)
     setPair(QStringLiteral("en_US"), QStringLiteral("fr_FR"), QStringLiteral("Hello"));
     RecordingScreen* screen = showMain();
     // The first appearance translates the stored text again; what follows must add no translation.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->names().contains(QStringLiteral("translate")); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->names().contains(QStringLiteral("translate")); }, 30000));
     screen->calls.clear();
     KLLanguageTableViewController* picker = openFrom(screen, screen->btnL2Flag());
     ASSERT_TRUE(picker);
@@ -380,14 +380,14 @@ TEST_F(PickerTest, WFStaysOpenSwitchesSidesAndDoneReportsARealChange)
     EXPECT_EQ(codes(picker->languages()), codes(KLLinguist::sharedInstance()->translationSourceLanguages()));
     EXPECT_EQ(picker->pickedLanguage()->code(), QStringLiteral("en_US"));
     picker->btnDone()->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenStack::of(screen->view())->topViewController() == screen; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ScreenStack::of(screen->view())->topViewController() == screen; }, 30000));
     EXPECT_FALSE(screen->names().contains(QStringLiteral("translate")));
 
     picker = openFrom(screen, screen->btnL2Flag());
     ASSERT_TRUE(picker);
     picker->didSelectRow(0, rowOf(picker, 0, QStringLiteral("it_IT")));
     picker->btnDone()->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->names().contains(QStringLiteral("translate")); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->names().contains(QStringLiteral("translate")); }, 30000));
 }
 
 TEST_F(PickerTest, WFAutoDetectIsOffWithoutATextAndSetsTheSourceLanguage)

@@ -234,8 +234,8 @@ TEST_F(ListeningLayoutTest, TheNoticeBarFitsItsTextAndHidesNoControl)
         QWidget* window = screen->view()->window();
         ASSERT_EQ(bar->window(), window);
         // Once in place, the bar rests on the window's top edge and the scene starts below it.
-        EXPECT_TRUE(waitFor(
-            [&] { return bar->y() == 0 && screen->view()->mapTo(window, QPoint(0, 0)).y() >= bar->height(); }, 3000));
+        EXPECT_TRUE(
+            waitFor([&] { return bar->y() == 0 && screen->view()->mapTo(window, QPoint(0, 0)).y() >= bar->height(); }));
         settleLayouts();
 
         const QFontMetrics metrics(bar->font());

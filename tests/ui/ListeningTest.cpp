@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 
 namespace {
 
@@ -219,8 +220,9 @@ TEST_F(ListeningTest, ListenFollowsTheRecognizersStateAndTheNetwork)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Half speed: the spoken sentence records for four seconds unless it is stopped.
-        useEditionWithSpeech(QStringLiteral("DM"), 0.5);
+        // A tenth of real speed: the spoken sentence records far longer than the checks take, however busy the
+        // machine is, unless it is stopped.
+        useEditionWithSpeech(QStringLiteral("DM"), 0.1);
         ListeningScreen* screen = showListeningScreen();
         ASSERT_TRUE(screen);
         KLRecognizer* recognizer = KLRecognizer::sharedInstance();
@@ -244,14 +246,17 @@ TEST_F(ListeningTest, ListenFollowsTheRecognizersStateAndTheNetwork)
         EXPECT_EQ(!takeAlerts(screen).isEmpty(), c.alert);
         EXPECT_EQ(recognizer->nuanceRecognizer() && !transactions, c.starts);
         if (c.state == 2) {
-            const bool stopped =
-                waitFor([screen] { return screen->trace.join(' ').contains("finished"); }, c.stops ? 1500 : 500);
-            EXPECT_EQ(stopped, c.stops);
+            // A stop reports the recording's end through a queued call made during the click; a queued call made
+            // now runs after it, so once it has run the trace shows whether the click stopped the recording.
+            bool pastTheReport = false;
+            QTimer::singleShot(0, [&pastTheReport] { pastTheReport = true; });
+            ASSERT_TRUE(waitFor([&pastTheReport] { return pastTheReport; }));
+            EXPECT_EQ(screen->trace.join(' ').contains("finished"), c.stops);
         } else if (!c.starts) {
             EXPECT_EQ(recognizer->state(), c.state);
         }
         recognizer->cancelRecognition();
-        waitFor([recognizer] { return !recognizer->nuanceRecognizer(); });
+        ASSERT_TRUE(waitFor([recognizer] { return !recognizer->nuanceRecognizer(); }));
         takeAlerts(screen);
         m_windows.clear();
         QTest::qWait(10);
@@ -270,8 +275,7 @@ TEST_F(ListeningTest, DMDictatesAtTheCaretAndTranslatesAtOnce)
     screen->translate(screen->btnTranslate());
     ASSERT_TRUE(service->waitForRequests(1));
     ASSERT_TRUE(waitFor([] { return !KLTranslator::sharedInstance()->canPerformTranslation(); }));
-    QTest::qWait(50);
-    ASSERT_FALSE(screen->btnTranslate()->isEnabled()) << "nothing new to translate";
+    ASSERT_TRUE(waitFor([screen] { return !screen->btnTranslate()->isEnabled(); })) << "nothing new to translate";
 
     QTextCursor caret = screen->txtL1()->textCursor();
     caret.setPosition(5);
@@ -379,7 +383,7 @@ TEST_F(ListeningTest, ADictationOutlivesTheEditingSceneOpenedDuringIt)
         })) << "something to send";
         recognizer->stopRecognition();
         ASSERT_TRUE(waitFor([recognizer] { return !recognizer->nuanceRecognizer(); }));
-        QTest::qWait(50);
+        ASSERT_TRUE(waitFor([main] { return ended(main); })) << "the result reached the main scene";
         EXPECT_TRUE(second->trace.isEmpty()) << "the editing scene did not start this dictation";
         EXPECT_EQ(main->presentedViewController(), second);
         EXPECT_EQ(second->presentedViewController(), nullptr) << "no second editing scene";
@@ -454,7 +458,12 @@ TEST_F(ListeningTest, DMDictationDuringTheEditingSceneLandsThereAndDoneKeepsIt)
         ASSERT_TRUE(waitFor([&] { return !editing; }));
         EXPECT_EQ(main->txtL1()->toPlainText(), QString::fromLatin1(c.mainText));
         if (!c.translatesOnReturn) {
-            QTest::qWait(400); // a re-translation on return would have gone by now
+            // A re-translation on return would start from a timer set as the main scene came back; this later one
+            // runs after it would have.
+            bool pastTheReturn = false;
+            QTimer::singleShot(400, Qt::PreciseTimer, [&pastTheReturn] { pastTheReturn = true; });
+            ASSERT_TRUE(waitFor([&pastTheReturn] { return pastTheReturn; }));
+            EXPECT_FALSE(KLTranslator::sharedInstance()->isTranslating());
             EXPECT_EQ(service->requests().size(), before);
             EXPECT_EQ(main->txtL1()->toPlainText(), QString::fromLatin1(c.mainText));
             main->btnTranslate()->click();
@@ -633,7 +642,7 @@ TEST_F(ListeningTest, GZReplacesItsWaveformAtEachDictation)
 
     // The editing scene opened with the result; back on the main scene, a second dictation.
     screen->dismissViewControllerAnimated(false);
-    waitFor([screen] { return !screen->presentedViewController(); });
+    ASSERT_TRUE(waitFor([screen] { return !screen->presentedViewController(); }));
     Outlets::setTag(listen, 5);
     screen->trace.clear();
     listen->click();

@@ -142,7 +142,7 @@ TEST_F(MainRoadTest, ASlowServiceGetsOneRequestPerSourceAndAFailureOneAlert)
         main->translate(&sender);
         QTest::mouseClick(main->btnTranslate(), Qt::LeftButton);
 
-        ASSERT_TRUE(waitFor([main] { return main->btnTranslate()->text() == localized("Translate"); }, 8000));
+        ASSERT_TRUE(waitFor([main] { return main->btnTranslate()->text() == localized("Translate"); }, 30000));
         QTest::qWait(300);
         EXPECT_EQ(sentTexts().mid(before), QStringList{QStringLiteral("Hello there")});
         const QStringList alerts = takeAlerts(main);

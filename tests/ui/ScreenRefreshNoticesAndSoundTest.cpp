@@ -7,6 +7,7 @@
 #include "platform/UserDefaults.h"
 #include "platform/ui/NoticeBar.h"
 
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -202,14 +203,17 @@ TEST_F(ScreenOpsTest, DoneShowsInTheCopiedSidesColourAndGoesAfterOneSecond)
         useEdition(QString::fromLatin1(edition));
         RecordingScreen* main = showMain();
         main->statusBarNotificationStyles(QColor(90, 183, 0));
+        QElapsedTimer shown;
+        shown.start();
         main->showNotificationWithMessage(QStringLiteral("Done"));
         EXPECT_EQ(NoticeBar::shared().text(), QStringLiteral("Done"));
         const NoticeStyle style = NoticeBar::shared().currentStyle();
         EXPECT_EQ(style.name, QString::fromLatin1(QByteArray(edition) == "DM" ? "SBStyle2" : "whiteOnGreen"));
         EXPECT_EQ(style.barColor, QByteArray(edition) == "DM" ? QColor(90, 183, 0) : QColor::fromRgbF(0, 1, 0));
-        QTest::qWait(800);
-        EXPECT_TRUE(NoticeBar::shared().isShowing());
+        // Gone once its second is up, not before: a busy machine may only be late. Its timer may run out up to
+        // 5 % early.
         EXPECT_TRUE(QTest::qWaitFor([] { return !NoticeBar::shared().isShowing(); }, 30000));
+        EXPECT_GE(shown.elapsed(), 950);
         m_windows.clear();
     }
 }

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -41,14 +42,17 @@ protected:
         Device::setIdiom(idiom);
         return showMain();
     }
-    // Opens the settings as the user does: the settings button.
+    // Opens the settings as the user does: the settings button. Answers them once they have appeared (slid in on a
+    // phone), null when they do not.
     static SettingsScreen* openSettings(KLViewController* screen)
     {
         if (!screen->btnSettings())
             return nullptr;
         screen->btnSettings()->click();
-        QTest::qWait(50);
-        return qobject_cast<SettingsScreen*>(screen->appSettingsViewController());
+        const auto settings = [screen] { return qobject_cast<SettingsScreen*>(screen->appSettingsViewController()); };
+        if (!QTest::qWaitFor([&] { return settings() && settings()->isVisible(); }, 30000))
+            return nullptr;
+        return settings();
     }
     template <class T>
     static T* editor(SettingsScreen* settings, const char* key)
@@ -244,9 +248,9 @@ TEST_F(SettingsHandOffTest, EveryRowShowsWholeAtEachEndOfTheList)
         SettingsScreen* settings = openSettings(main);
         ASSERT_NE(settings, nullptr);
         QScrollArea* list = settings->tableView();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
-        QTest::qWait(400); // the presentation's animation
-        ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window(), 30000));
+        // The presentation has ended as the settings appeared; the list's rows are laid out once it can scroll.
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->verticalScrollBar()->maximum() > 0; }, 30000));
         rollToEnd(list, 1);
         EXPECT_EQ(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
         EXPECT_EQ(rowsNotShownWhole(settings), "") << "at the end";
@@ -323,7 +327,12 @@ TEST_F(SettingsHandOffTest, ButtonRowsOpenLinksOrCloseFirst)
     qobject_cast<QPushButton*>(settings->editorForKey(QStringLiteral("GoToWebiste")))->click();
     qobject_cast<QPushButton*>(settings->editorForKey(QStringLiteral("GoToFacebookPage")))->click();
     main->settingsButtonTapped(settings, QStringLiteral("NoSuchRow"));
-    QTest::qWait(50);
+    // The web site's link comes first. Anything else the rows hand over would come from a queued call made
+    // during the clicks at the latest, and so before one queued now.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !links.links.isEmpty(); }, 30000));
+    bool pastTheClicks = false;
+    QTimer::singleShot(0, [&pastTheClicks] { pastTheClicks = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pastTheClicks; }, 30000));
     EXPECT_EQ(links.links, QList<QUrl>({QUrl(QStringLiteral("https://support.example/help"))}));
     EXPECT_TRUE(popover && popover->isVisible());
 

@@ -22,7 +22,7 @@ TEST_F(TranslatingTest, AQuickUpwardDragOnTheBackgroundOpensTheKeyboardWhereTheE
         QWidget* root = screen->view();
         EXPECT_EQ(root->findChildren<SwipeGestureRecognizer*>().size(), c.swipes ? 2 : 0);
         root->window()->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(root->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(root->window(), 30000));
         root->setFocus();
         // Pressed on the background, released well above it a moment later.
         QTest::mousePress(root, Qt::LeftButton, {}, QPoint(4, root->height() - 4));

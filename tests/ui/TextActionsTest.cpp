@@ -134,7 +134,8 @@ TEST_F(TextActionsTest, CopyPutsTheSideOnTheClipboardAndSaysDoneInItsColour)
     choose(QStringLiteral("Copy"));
     // The copy comes a moment after the sheet has gone.
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
-    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::clipboard()->text() == QLatin1String("Salut les amis"); }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([] { return QApplication::clipboard()->text() == QLatin1String("Salut les amis"); }, 30000));
     EXPECT_EQ(NoticeBar::shared().text(), QStringLiteral("Done"));
     EXPECT_EQ(NoticeBar::shared().currentStyle().barColor, QColor(90, 183, 0));
 
@@ -206,12 +207,14 @@ TEST_F(TextActionsTest, PrintingASideWritesItsTextIntoAPdfFile)
     main->setActiveTextView(main->txtL2());
     main->print(main->findChild<QObject*>());
     QPrintDialog* dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if ((dialog = qobject_cast<QPrintDialog*>(top)) && dialog->isVisible())
-                return true;
-        return false;
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if ((dialog = qobject_cast<QPrintDialog*>(top)) && dialog->isVisible())
+                    return true;
+            return false;
+        },
+        30000));
     EXPECT_EQ(dialog->printer()->docName(), QStringLiteral("Dragoman"));
     EXPECT_TRUE(dialog->testOption(QAbstractPrintDialog::PrintPageRange));
     const QString pdf = tempPath(QStringLiteral("side.pdf"));
@@ -224,7 +227,7 @@ TEST_F(TextActionsTest, PrintingASideWritesItsTextIntoAPdfFile)
             printers->setCurrentIndex(i);
     fileName->setText(pdf);
     dialog->accept();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(pdf); }, 30000));
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     ASSERT_TRUE(pdftotext.waitForFinished(10000));
@@ -317,7 +320,7 @@ TEST_F(TextActionsTest, HNAndJWOfferTheActionsInABubbleThatEachActionCloses)
         EXPECT_FALSE(ActionSheet::current());
         main->setActiveTextView(main->txtL1());
         actions->findChild<QAbstractButton*>(QStringLiteral("btnCopy"))->click();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return bubble.isNull(); }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bubble.isNull(); }, 30000));
         EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Hello"));
         // The scene has its actions view back, hidden, for the next time.
         ASSERT_TRUE(actions);

@@ -15,6 +15,7 @@ TEST_F(TranslatingTest, CleanTextInputTrimsBlanksAndTabsIntoThePair)
 {
     useEditionWithService(QStringLiteral("DM"));
     KLViewController* screen = showMainScreen();
+    ASSERT_TRUE(screen);
     const struct {
         const char* typed;
         const char* clean;
@@ -37,6 +38,7 @@ TEST_F(TranslatingTest, InsertStringAtTheCaretKeepsTheSelectionAfterIt)
 {
     useEditionWithService(QStringLiteral("DM"));
     KLViewController* screen = showMainScreen();
+    ASSERT_TRUE(screen);
     QTextEdit* view = screen->txtL1();
     const struct {
         const char* name;
@@ -77,6 +79,7 @@ TEST_F(TranslatingTest, TypingReachesThePairAsTheEditionWants)
     // JW and YD: the pair follows every keystroke on either side.
     useEditionWithService(QStringLiteral("JW"));
     KLViewController* screen = showMainScreen();
+    ASSERT_TRUE(screen);
     QTest::keyClicks(screen->txtL1(), QStringLiteral("Hi"));
     EXPECT_EQ(pair()->text1(), QStringLiteral("Hi"));
     QTest::keyClicks(screen->txtL2(), QStringLiteral("Hola"));
@@ -86,6 +89,7 @@ TEST_F(TranslatingTest, TypingReachesThePairAsTheEditionWants)
     // DM: the pair follows the source as translate would send it, blanks at the ends trimmed.
     useEditionWithService(QStringLiteral("DM"));
     screen = showMainScreen();
+    ASSERT_TRUE(screen);
     QTest::keyClicks(screen->txtL1(), QStringLiteral("Hi "));
     EXPECT_EQ(pair()->text1(), QStringLiteral("Hi"));
     QTest::keyClick(screen->txtL1(), Qt::Key_Return);
@@ -96,6 +100,7 @@ TEST_F(TranslatingTest, TypingReachesThePairAsTheEditionWants)
     // QX: deleting the whole source text starts a fresh pair; the screen emptying it does not.
     useEditionWithService(QStringLiteral("QX"));
     screen = showMainScreen();
+    ASSERT_TRUE(screen);
     setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"), QStringLiteral("ab"), QStringLiteral("xy"));
     screen->updateUIFromNode();
     KLNode* old = pair();
@@ -120,6 +125,7 @@ TEST_F(TranslatingTest, TheReturnKeyClosesTheEditingSceneOfQXAndWF)
         SCOPED_TRACE(edition);
         useEditionWithService(QString::fromLatin1(edition));
         KLViewController* main = showMainScreen();
+        ASSERT_TRUE(main);
         setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"), QStringLiteral("Hello"), QStringLiteral("Hola"));
         main->updateUIFromNode();
         KLViewController* second = openEditingScene(main, 1);
@@ -127,9 +133,15 @@ TEST_F(TranslatingTest, TheReturnKeyClosesTheEditingSceneOfQXAndWF)
         QPointer<QWidget> view(second->view());
         QTest::keyClick(second->txtL1(), Qt::Key_Return);
         const bool closes = QLatin1String(edition) != QLatin1String("DM");
-        EXPECT_EQ(waitFor([&] { return !view; }, closes ? 3000 : 400), closes);
-        if (!closes)
+        if (closes) {
+            EXPECT_TRUE(waitFor([&] { return !view; }));
+        } else {
+            // The key press is handled before keyClick returns: a close would already have taken the scene off
+            // its presenter, and the line break is in the text.
+            EXPECT_EQ(main->presentedViewController(), second);
+            EXPECT_TRUE(view);
             EXPECT_TRUE(second->txtL1()->toPlainText().contains(QLatin1Char('\n')));
+        }
         m_windows.clear();
     }
 }
@@ -139,6 +151,7 @@ TEST_F(TranslatingTest, TheKeyboardShortensTheEditedViewAndGivesItsFrameBack)
 {
     useEditionWithService(QStringLiteral("DM"));
     KLViewController* main = showMainScreen();
+    ASSERT_TRUE(main);
     setPair(QStringLiteral("en_US"), QStringLiteral("es_ES"), QStringLiteral("Hello"), QStringLiteral("Hola"));
     KLViewController* second = openEditingScene(main, 1);
     ASSERT_TRUE(second);
@@ -151,19 +164,20 @@ TEST_F(TranslatingTest, TheKeyboardShortensTheEditedViewAndGivesItsFrameBack)
     show.endFrame = QRectF(0, 600, 420, 180);
     show.duration = 0.05;
     second->moveTextViewForKeyboard(show, true);
-    ASSERT_TRUE(waitFor([&] { return edited->height() == 600 - topInWindow - 10; }, 8000)) << edited->height();
+    ASSERT_TRUE(waitFor([&] { return edited->height() == 600 - topInWindow - 10; })) << edited->height();
     EXPECT_EQ(edited->geometry().topLeft(), original.topLeft());
     // A second notice (the keyboard changed its height) keeps the frame from before the first.
     show.endFrame = QRectF(0, 550, 420, 230);
     second->moveTextViewForKeyboard(show, true);
-    ASSERT_TRUE(waitFor([&] { return edited->height() == 550 - topInWindow - 10; }, 8000));
+    ASSERT_TRUE(waitFor([&] { return edited->height() == 550 - topInWindow - 10; }));
     EXPECT_EQ(second->originalTextViewFrame(), original);
     second->moveTextViewForKeyboard(KeyboardNotification{}, false);
-    ASSERT_TRUE(waitFor([&] { return edited->geometry() == original; }, 8000));
+    ASSERT_TRUE(waitFor([&] { return edited->geometry() == original; }));
     // A notice without the keyboard's place, or a hide with nothing shortened, changes nothing.
     second->moveTextViewForKeyboard(KeyboardNotification{}, true);
     second->moveTextViewForKeyboard(KeyboardNotification{}, false);
-    QTest::qWait(50);
+    // A change would run as a keyboard animation: once none is left, the frame is final.
+    ASSERT_TRUE(waitFor([&] { return !edited->findChild<QObject*>(QStringLiteral("ResizeForKeyboard")); }));
     EXPECT_EQ(edited->geometry(), original);
 }
 
@@ -173,6 +187,7 @@ TEST_F(TranslatingTest, ATouchOnTheBackgroundStoresTheTexts)
 {
     useEditionWithService(QStringLiteral("DM"));
     KLViewController* main = showMainScreen();
+    ASSERT_TRUE(main);
     main->view()->window()->activateWindow();
     main->txtL1()->setFocus();
     QTest::keyClicks(main->txtL1(), QStringLiteral("  Hi there "));

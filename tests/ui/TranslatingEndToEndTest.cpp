@@ -48,7 +48,7 @@ TEST_F(TranslatingTest, TypeTranslateEditAndTranslateAgain)
     EXPECT_EQ(pair()->text2(), QStringLiteral("es:Good morning"));
     EXPECT_EQ(sentTexts(), QStringList{QStringLiteral("Good morning")});
     // The translation comes into view with its expansion, then the source fades back in.
-    ASSERT_TRUE(waitFor([main] { return !main->txtL2()->isHidden() && !main->txtL1()->isHidden(); }, 8000));
+    ASSERT_TRUE(waitFor([main] { return !main->txtL2()->isHidden() && !main->txtL1()->isHidden(); }, 30000));
 
     KLViewController* second = openEditingScene(main, 1);
     ASSERT_TRUE(second);

@@ -69,14 +69,23 @@ KLViewController* TranslatingTest::showMainScreen()
     if (!screen)
         return nullptr;
     // Appearance has run (and with it the check for a changed text) before the test sets its pair.
-    waitFor([screen] { return screen->isVisible(); });
+    if (!waitFor([screen] { return screen->isVisible(); }, 30000)) {
+        ADD_FAILURE() << "the main scene did not appear";
+        return nullptr;
+    }
     QTest::qWait(20);
     // An edition that picks the target language at a start with an empty pair opens the picker a moment
-    // later: the tests start from the bare screen once it has been closed again.
-    if (EditionTraits::current().picksTargetLanguageAtFirstStart
-        && waitFor([screen] { return screen->presentedViewController() != nullptr; }, 3000)) {
+    // later: the tests start from the bare screen once it has been closed again, never from the picker.
+    if (EditionTraits::current().picksTargetLanguageAtFirstStart) {
+        if (!waitFor([screen] { return screen->presentedViewController() != nullptr; }, 30000)) {
+            ADD_FAILURE() << "the target language picker did not open at the first start";
+            return nullptr;
+        }
         screen->dismissViewControllerAnimated(false);
-        QApplication::processEvents();
+        if (!waitFor([screen] { return !screen->presentedViewController() && screen->isVisible(); }, 30000)) {
+            ADD_FAILURE() << "the target language picker did not close";
+            return nullptr;
+        }
     }
     screen->setNoInternet(false);
     return screen;
@@ -90,8 +99,9 @@ KLViewController* TranslatingTest::openEditingScene(KLViewController* main, int 
         return nullptr;
     edit->click();
     auto* second = qobject_cast<KLViewController*>(main->presentedViewController());
-    if (second)
-        waitFor([second] { return second->isVisible(); });
+    // A scene that never arrives is none: the caller stops there rather than going on from the main scene.
+    if (second && !waitFor([second] { return second->isVisible(); }, 30000))
+        return nullptr;
     return second;
 }
 

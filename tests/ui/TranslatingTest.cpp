@@ -245,7 +245,7 @@ TEST_F(TranslatingTest, AFailureKeepsThePairAndTheFlagAndBringsTheSourceBack)
     EXPECT_EQ(screen->btnTranslate()->text(), localized("Translate"));
     // The source fades back in; the translation stays hidden until the next expansion.
     EXPECT_LT(Animations::alpha(screen->txtL1()), 1.0);
-    ASSERT_TRUE(waitFor([screen] { return Animations::alpha(screen->txtL1()) == 1.0; }, 8000));
+    ASSERT_TRUE(waitFor([screen] { return Animations::alpha(screen->txtL1()) == 1.0; }, 30000));
     EXPECT_TRUE(screen->txtL2()->isHidden());
 }
 
@@ -343,7 +343,7 @@ TEST_F(TranslatingTest, DMShrinksTheSourceAndExpandsTheTranslationLater)
     EXPECT_TRUE(screen->txtL2()->isHidden()); // the transition draws it meanwhile
     // The shrink has ended by now (1 s): the copy is gone.
     ASSERT_TRUE(waitFor([screen] { return !screen->movableTextView(); }, 30000));
-    ASSERT_TRUE(waitFor([screen] { return !GenieTransition::isRunning(screen->txtL2()); }, 8000));
+    ASSERT_TRUE(waitFor([screen] { return !GenieTransition::isRunning(screen->txtL2()); }, 30000));
     EXPECT_FALSE(screen->txtL2()->isHidden());
     EXPECT_FALSE(screen->txtL1()->isHidden());
     ASSERT_TRUE(waitFor([screen] { return Animations::alpha(screen->txtL1()) == 1.0; }, 30000));

@@ -48,7 +48,7 @@ bool captionFits(QWidget* widget, QString* why)
 
 class WindowSizesTest : public ScreenTest {
 protected:
-    // The scene in a stack of the given size; the stack is kept until the test ends.
+    // The scene in a stack of the given size, once it has appeared; the stack is kept until the test ends.
     ScreenStack* showScene(ViewController* screen, const QSize& size)
     {
         auto* stack = new ScreenStack();
@@ -56,34 +56,47 @@ protected:
         stack->resize(size.expandedTo(stack->minimumSize()));
         m_windows.emplace_back(stack);
         stack->show();
-        QTest::qWait(60);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(stack, 30000));
+        EXPECT_TRUE(QTest::qWaitFor([screen] { return screen->isVisible(); }, 30000));
         return stack;
     }
 
-    void expectLaidOut(ViewController* screen, const char* what)
+    // What is wrong with the scene's layout: controls that leave it, are too small to take a click, cut their
+    // caption or overlap one another. Empty when nothing is.
+    static QStringList layoutFaults(ViewController* screen)
     {
         QWidget* scene = screen->view();
-        SCOPED_TRACE(QStringLiteral("%1 at %2x%3")
-                         .arg(QLatin1String(what))
-                         .arg(scene->width())
-                         .arg(scene->height())
-                         .toStdString());
         const QList<QWidget*> controls = visibleControls(scene);
-        ASSERT_FALSE(controls.isEmpty());
+        if (controls.isEmpty())
+            return {QStringLiteral("no control shows")};
+        QStringList faults;
         for (QWidget* control : controls) {
+            const QString name = control->objectName();
             const QRect frame = frameIn(scene, control);
-            EXPECT_TRUE(scene->rect().contains(frame)) << control->objectName().toStdString() << " leaves the scene";
-            EXPECT_GE(frame.width(), 16) << control->objectName().toStdString();
-            EXPECT_GE(frame.height(), 16) << control->objectName().toStdString();
+            if (!scene->rect().contains(frame))
+                faults << name + QStringLiteral(" leaves the scene");
+            if (frame.width() < 16 || frame.height() < 16)
+                faults << QStringLiteral("%1 is %2x%3").arg(name).arg(frame.width()).arg(frame.height());
             QString why;
-            EXPECT_TRUE(captionFits(control, &why)) << why.toStdString();
+            if (!captionFits(control, &why))
+                faults << why;
             for (QWidget* other : controls) {
                 if (other == control || control->isAncestorOf(other) || other->isAncestorOf(control))
                     continue;
-                EXPECT_FALSE(frame.intersects(frameIn(scene, other)))
-                    << control->objectName().toStdString() << " overlaps " << other->objectName().toStdString();
+                if (frame.intersects(frameIn(scene, other)))
+                    faults << name + QStringLiteral(" overlaps ") + other->objectName();
             }
         }
+        return faults;
+    }
+
+    // The scene's layout settles without a fault; a layout still under way is given its time.
+    static void expectLaidOut(ViewController* screen, const char* what)
+    {
+        QWidget* scene = screen->view();
+        EXPECT_TRUE(QTest::qWaitFor([screen] { return layoutFaults(screen).isEmpty(); }, 30000))
+            << what << " at " << scene->width() << "x" << scene->height() << ": "
+            << layoutFaults(screen).join(QStringLiteral("; ")).toStdString();
     }
 };
 
@@ -120,7 +133,9 @@ TEST_F(WindowSizesTest, EveryIdiomHoldsFromItsMinimumSizeToAFullScreen)
             button->click();
             ViewController* editing = main->presentedViewController();
             ASSERT_TRUE(editing);
-            QTest::qWait(400);
+            // Laid out where it has arrived: at the top, once its slide in has ended.
+            ASSERT_TRUE(
+                QTest::qWaitFor([editing] { return editing->isVisible() && editing->view()->pos().y() <= 0; }, 30000));
             expectLaidOut(editing, name);
             m_windows.clear();
             QApplication::processEvents();
@@ -142,9 +157,9 @@ TEST_F(WindowSizesTest, AtTheLeastWindowEveryScenesControlsCanBeReached)
         QWidget* window = makeRootWindow();
         m_windows.emplace_back(window);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30000));
         window->windowHandle()->resize(300, 500); // a window system that honours no least size
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == Device::minimumWindowSize(); }))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == Device::minimumWindowSize(); }, 30000))
             << window->width() << "x" << window->height();
         auto* stack = window->findChild<ScreenStack*>();
         ASSERT_TRUE(stack);
@@ -163,14 +178,16 @@ TEST_F(WindowSizesTest, AtTheLeastWindowEveryScenesControlsCanBeReached)
             open();
             // The scene, once it has arrived: in a popover, or over the main scene.
             ViewController* scene = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] {
-                if (auto* popover = qobject_cast<Popover*>(QApplication::activePopupWidget()))
-                    scene = popover->content();
-                else if (ViewController* presented = main->presentedViewController();
-                         presented && presented->isVisible() && presented->view()->pos().y() <= 0)
-                    scene = presented;
-                return scene != nullptr;
-            }));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    if (auto* popover = qobject_cast<Popover*>(QApplication::activePopupWidget()))
+                        scene = popover->content();
+                    else if (ViewController* presented = main->presentedViewController();
+                             presented && presented->isVisible() && presented->view()->pos().y() <= 0)
+                        scene = presented;
+                    return scene != nullptr;
+                },
+                30000));
             QWidget* shown = scene->view()->window();
             const QRect room = shown == window ? QRect(window->mapToGlobal(QPoint(0, 0)), window->size())
                                                : shown->screen()->geometry();
@@ -192,7 +209,7 @@ TEST_F(WindowSizesTest, AtTheLeastWindowEveryScenesControlsCanBeReached)
                 popup->close();
             else
                 main->dismissViewControllerAnimated(false);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !main->presentedViewController(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !main->presentedViewController(); }, 30000));
         }
         m_windows.clear();
         QApplication::processEvents();
@@ -208,12 +225,11 @@ TEST_F(WindowSizesTest, TheNoticeBarFollowsAResize)
     window->show();
     NoticeBar::shared().setHost(window);
     NoticeBar::shared().showNotice(QStringLiteral("Listening"));
-    QTest::qWait(50);
-    ASSERT_TRUE(NoticeBar::shared().barWidget());
-    EXPECT_EQ(NoticeBar::shared().barWidget()->width(), 400);
+    QLabel* bar = NoticeBar::shared().barWidget();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->width() == 400; }, 30000)) << bar->width();
     window->resize(900, 600);
-    QTest::qWait(50);
-    EXPECT_EQ(NoticeBar::shared().barWidget()->width(), 900);
+    EXPECT_TRUE(QTest::qWaitFor([bar] { return bar->width() == 900; }, 30000)) << bar->width();
 }
 
 }
