@@ -2,6 +2,7 @@
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 
 namespace SelfContainedSvg {
 namespace {
@@ -32,9 +33,18 @@ Result make(const QByteArray& svg)
             out.writeEndDocument();
             break;
         case QXmlStreamReader::StartElement: {
-            out.writeStartElement(in.qualifiedName().toString());
             const bool inImage = in.name() == u"image";
-            for (const QXmlStreamAttribute& attribute : in.attributes()) {
+            const QXmlStreamAttributes attributes = in.attributes();
+            // An image without its picture would draw nothing, and have the renderer complain of it.
+            if (inImage && std::any_of(attributes.begin(), attributes.end(), [](const QXmlStreamAttribute& a) {
+                    return isLink(a.qualifiedName()) && !staysInside(a.value(), true);
+                })) {
+                ++result.dropped;
+                in.skipCurrentElement();
+                break;
+            }
+            out.writeStartElement(in.qualifiedName().toString());
+            for (const QXmlStreamAttribute& attribute : attributes) {
                 if (isLink(attribute.qualifiedName()) && !staysInside(attribute.value(), inImage)) {
                     ++result.dropped;
                     continue;

@@ -218,6 +218,29 @@ TEST_F(UserDefaultsTest, OnlyARegularFileIsReadOrWrittenAsTheSettingsFile)
     qInstallMessageHandler(previous);
 }
 
+// Put in the file's place while the app runs, a FIFO is left alone too: the save neither waits on it nor replaces
+// it, and nothing more is saved there in this run.
+TEST_F(UserDefaultsTest, AFileReplacedWhileTheAppRunsIsLeftAlone)
+{
+    const QString path = tempPath(QStringLiteral("running/Dragoman.ini"));
+    UserDefaults::resetForTesting(path);
+    UserDefaults& d = UserDefaults::standard();
+    d.setObject(QStringLiteral("k"), QStringLiteral("first"));
+    ASSERT_TRUE(d.synchronize());
+    ASSERT_TRUE(FileKinds::makeFifo(path));
+    d.setObject(QStringLiteral("k"), QStringLiteral("second"));
+    EXPECT_FALSE(d.synchronize());
+    const QByteArray restored("[General]\nk=restored\n");
+    ASSERT_TRUE(FileKinds::makeSparse(path, restored, restored.size()));
+    EXPECT_FALSE(d.synchronize());
+    EXPECT_EQ(d.stringForKey(QStringLiteral("k")), QStringLiteral("second"));
+    UserDefaults::resetForTesting(tempPath(QStringLiteral("elsewhere.ini")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), restored);
+    UserNotices::shared().takePending();
+}
+
 // A dotfile manager's link: the settings are read from the file it points to and saved there, the link stays.
 TEST_F(UserDefaultsTest, ALinkToARegularFileIsReadAndWrittenThrough)
 {
