@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSet>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -54,6 +55,15 @@ private:
 
 } // namespace
 
+bool firstRefusal(const QString& path)
+{
+    static QSet<QString> refused;
+    if (refused.contains(path))
+        return false;
+    refused.insert(path);
+    return true;
+}
+
 std::optional<QString> check(const QString& path, qint64 maxBytes)
 {
     const QFileInfo info(path);
@@ -82,6 +92,10 @@ std::optional<QByteArray> read(const QString& path, qint64 maxBytes, QString* er
         return fail(error, QStringLiteral("%1 is not a regular file").arg(path));
     if (status.st_size > maxBytes)
         return fail(error, tooLarge(path, maxBytes));
+    // A regular file is read blocking: some file systems answer a non-blocking read with "try again".
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return fail(error, QStringLiteral("cannot read %1: %2").arg(path, systemError(errno)));
 
     // One byte past the bound tells a file that grew, or holds more than its size says, from one at the bound.
     const qint64 limit = maxBytes + 1;

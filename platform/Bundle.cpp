@@ -1,5 +1,6 @@
 #include "platform/Bundle.h"
 
+#include "platform/BoundedFile.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
 #include "platform/SharedInstance.h"
@@ -72,7 +73,7 @@ QString Bundle::pathForResource(const QString& name, const QString& type, const 
     const QString canonical = entry.canonicalFilePath();
     const QString root = QFileInfo(m_resourcePath).canonicalFilePath();
     if (canonical.isEmpty() || !QFileInfo(canonical).isFile() || !canonical.startsWith(root + QLatin1Char('/'))) {
-        if (entry.exists() || entry.isSymLink())
+        if ((entry.exists() || entry.isSymLink()) && BoundedFile::firstRefusal(path))
             qCWarning(lcPlatform) << "resource" << path << "refused: not a regular file inside the bundle";
         return {};
     }
@@ -88,12 +89,13 @@ QVariantMap Bundle::infoDictionary() const
                            : PropertyList::readFile(path);
         if (read.value && read.value->typeId() == QMetaType::QVariantMap) {
             m_info = read.value->toMap();
-        } else {
+        } else if (path.isEmpty() || BoundedFile::firstRefusal(path)) {
             qCWarning(lcPlatform) << "bundle information unreadable:"
                                   << (read.error.isEmpty() ? path + QStringLiteral(": root is not a dictionary")
                                                            : read.error);
-            m_info = QVariantMap{};
         }
+        if (!m_info)
+            m_info = QVariantMap{};
     }
     return *m_info;
 }
@@ -142,7 +144,7 @@ const QVariantMap& Bundle::stringTable(const QString& language, const QString& t
         const PropertyList::Result read = PropertyList::readFile(path);
         if (read.value && read.value->typeId() == QMetaType::QVariantMap)
             entries = read.value->toMap();
-        else
+        else if (BoundedFile::firstRefusal(path))
             qCWarning(lcPlatform) << "string table unreadable:"
                                   << (read.error.isEmpty() ? path + QStringLiteral(": root is not a dictionary")
                                                            : read.error);

@@ -162,6 +162,46 @@ std::optional<QStringConverter::Encoding> wideEncoding(const QByteArray& data)
     return found;
 }
 
+// Why wide text is no valid text of its encoding, or nullopt when it is: Qt's decoders pass a lone surrogate, a
+// value past U+10FFFF and a character cut short at the end on as garbage.
+std::optional<QString> invalidWideText(const QByteArray& data, QStringConverter::Encoding encoding)
+{
+    const bool wide32 = encoding == QStringConverter::Utf32LE || encoding == QStringConverter::Utf32BE;
+    const bool bigEndian = encoding == QStringConverter::Utf16BE || encoding == QStringConverter::Utf32BE;
+    const qsizetype unit = wide32 ? 4 : 2;
+    if (data.size() % unit != 0)
+        return QStringLiteral("it ends inside a character");
+    auto at = [&](qsizetype offset) {
+        char32_t value = 0;
+        for (qsizetype i = 0; i < unit; ++i) {
+            const auto byte = static_cast<uchar>(data[offset + (bigEndian ? i : unit - 1 - i)]);
+            value = (value << 8) | byte;
+        }
+        return value;
+    };
+    auto where = [](char32_t value, qsizetype offset) {
+        return QStringLiteral("%1 at byte %2")
+            .arg(QStringLiteral("U+%1").arg(value, 4, 16, QLatin1Char('0')).toUpper())
+            .arg(offset);
+    };
+    for (qsizetype offset = 0; offset < data.size(); offset += unit) {
+        const char32_t value = at(offset);
+        if (wide32) {
+            if (value > 0x10FFFF)
+                return QStringLiteral("a value past U+10FFFF, %1").arg(where(value, offset));
+            if (QChar::isSurrogate(value))
+                return QStringLiteral("a surrogate, %1").arg(where(value, offset));
+        } else if (QChar::isHighSurrogate(value)) {
+            if (offset + unit >= data.size() || !QChar::isLowSurrogate(at(offset + unit)))
+                return QStringLiteral("a lone surrogate, %1").arg(where(value, offset));
+            offset += unit;
+        } else if (QChar::isLowSurrogate(value)) {
+            return QStringLiteral("a lone surrogate, %1").arg(where(value, offset));
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 Result readData(const QByteArray& data)
@@ -184,11 +224,13 @@ Result readData(const QByteArray& data)
         result.value = toVariant(root);
     } else if (const auto wide = wideEncoding(data)) {
         // Decoded here, so that a NUL character (no XML may hold one) is told from the zero bytes of wide text.
+        const QLatin1String name(QStringConverter::nameForEncoding(*wide));
+        if (const auto why = invalidWideText(data, *wide))
+            return {std::nullopt, QStringLiteral("not valid %1 text: %2").arg(name, *why)};
         QStringDecoder decoder(*wide);
         const QString text = decoder.decode(data);
         if (decoder.hasError())
-            return {std::nullopt,
-                    QStringLiteral("not valid %1 text").arg(QLatin1String(QStringConverter::nameForEncoding(*wide)))};
+            return {std::nullopt, QStringLiteral("not valid %1 text").arg(name)};
         if (text.contains(QChar(0)))
             return {std::nullopt, QStringLiteral("not a property list")};
         result = PropertyListXml::read(text);

@@ -1,14 +1,17 @@
 #include "platform/UserDefaults.h"
 
 #include "platform/Log.h"
+#include "platform/SettingsFile.h"
 #include "platform/SharedInstance.h"
 #include "platform/UserNotices.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 #include <limits>
 
@@ -100,45 +103,71 @@ void warnWrongType(const QString& key, const char* wanted)
     }
 }
 
-// The settings file may hold service keys: it is readable and writable by its owner alone, also when an
-// earlier version made it readable by everyone.
-void keepPrivate(const QString& path)
+// A copy of the settings laid where QSettings reads and writes it.
+bool putCopy(const QString& path, const QByteArray& bytes)
 {
-    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    if (!QFileInfo::exists(path)) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-    }
-    QFile file(path);
-    if ((file.permissions() & ~(ownerOnly | QFileDevice::ReadUser | QFileDevice::WriteUser)) != 0)
-        file.setPermissions(ownerOnly);
+    QFile copy(path);
+    return copy.open(QIODevice::WriteOnly | QIODevice::Truncate) && copy.write(bytes) == bytes.size();
+}
+
+QByteArray takeCopy(const QString& path)
+{
+    QFile copy(path);
+    return copy.open(QIODevice::ReadOnly) ? copy.readAll() : QByteArray();
 }
 }
 
-UserDefaults::UserDefaults(std::unique_ptr<QSettings> settings) : m_settings(std::move(settings))
+UserDefaults::UserDefaults(const QString& path)
+    : m_path(path),
+      m_copyFolder(std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/dragoman-settings-XXXXXX"))),
+      m_saveContext(std::make_unique<QObject>())
 {
-    keepPrivate(m_settings->fileName());
+    const QString copy = m_copyFolder->filePath(QStringLiteral("settings.ini"));
+    QString why;
+    const std::optional<QByteArray> bytes = SettingsFile::read(m_path, &why);
+    if (!bytes) {
+        m_refusal = why;
+        qCWarning(lcPlatform).noquote() << "settings file refused:" << why
+                                        << "- running on the defaults; nothing is saved there";
+    } else {
+        m_onDisk = *bytes;
+        // The file may hold service keys: readable and writable by its owner alone, also when an earlier version
+        // made it readable by everyone.
+        SettingsFile::keepPrivate(m_path);
+        if (!bytes->isEmpty() && !putCopy(copy, *bytes))
+            qCWarning(lcPlatform).noquote() << "settings cannot be copied to" << copy << "- running on the defaults";
+    }
+    m_settings = std::make_unique<QSettings>(copy, QSettings::IniFormat);
+}
+
+UserDefaults::~UserDefaults()
+{
+    QString why;
+    if (!m_refusal && !save(&why))
+        qCWarning(lcPlatform).noquote() << "settings not saved:" << why;
 }
 
 UserDefaults& UserDefaults::standard()
 {
     auto& defaults = SharedInstance<UserDefaults>::holder();
-    if (!defaults)
-        defaults.reset(new UserDefaults(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                                                    QCoreApplication::organizationName(),
-                                                                    QCoreApplication::applicationName())));
+    if (!defaults) {
+        // Where QSettings keeps an application's INI file, named here: QSettings would read it on construction.
+        const QString path = QStringLiteral("%1/%2/%3.ini")
+                                 .arg(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                                      QCoreApplication::organizationName(), QCoreApplication::applicationName());
+        defaults.reset(new UserDefaults(path));
+    }
     return *defaults;
 }
 
 void UserDefaults::resetForTesting(const QString& iniPath)
 {
-    SharedInstance<UserDefaults>::holder().reset(
-        new UserDefaults(std::make_unique<QSettings>(iniPath, QSettings::IniFormat)));
+    auto& defaults = SharedInstance<UserDefaults>::holder();
+    defaults.reset(); // the old store saves before the new one reads
+    defaults.reset(new UserDefaults(iniPath));
 }
 
-QString UserDefaults::filePath() const { return m_settings->fileName(); }
+QString UserDefaults::filePath() const { return m_path; }
 
 QVariant UserDefaults::objectForKey(const QString& key) const { return m_settings->value(key); }
 
@@ -270,20 +299,70 @@ void UserDefaults::setObject(const QString& key, const QVariant& value)
         return;
     }
     m_settings->setValue(key, value);
+    saveSoon();
 }
 
-void UserDefaults::removeObjectForKey(const QString& key) { m_settings->remove(key); }
+void UserDefaults::removeObjectForKey(const QString& key)
+{
+    m_settings->remove(key);
+    saveSoon();
+}
+
+void UserDefaults::saveSoon()
+{
+    if (m_saveScheduled || m_refusal || !QCoreApplication::instance())
+        return;
+    m_saveScheduled = true;
+    // Quietly: a failure is told at the next synchronize(), which the screens call after their changes.
+    QTimer::singleShot(0, m_saveContext.get(), [this] {
+        m_saveScheduled = false;
+        QString why;
+        save(&why);
+    });
+}
+
+bool UserDefaults::save(QString* why)
+{
+    if (m_refusal) {
+        *why = *m_refusal;
+        return false;
+    }
+    const QString copy = m_settings->fileName();
+    // Another instance may have saved since: its values are taken in and ours laid over them, as QSettings does.
+    const std::optional<QByteArray> current = SettingsFile::read(m_path, why);
+    if (!current) {
+        m_refusal = *why;
+        qCWarning(lcPlatform).noquote() << "settings file refused:" << *why << "- nothing more is saved there";
+        return false;
+    }
+    if (*current != m_onDisk) {
+        putCopy(copy, *current);
+        m_onDisk = *current;
+    }
+    m_settings->sync();
+    if (m_settings->status() != QSettings::NoError) {
+        *why = m_settings->status() == QSettings::AccessError
+                   ? QStringLiteral("the file %1 cannot be written").arg(m_path)
+                   : QStringLiteral("the file %1 is not a settings file").arg(m_path);
+        return false;
+    }
+    const QByteArray staged = takeCopy(copy);
+    if (staged == m_onDisk)
+        return true;
+    if (!SettingsFile::write(m_path, staged, why))
+        return false;
+    m_onDisk = staged;
+    return true;
+}
 
 bool UserDefaults::synchronize()
 {
-    m_settings->sync();
-    keepPrivate(m_settings->fileName());
-    if (m_settings->status() == QSettings::NoError)
+    QString why;
+    if (save(&why))
         return true;
-    const QString why = m_settings->status() == QSettings::AccessError
-                            ? QStringLiteral("the file %1 cannot be written").arg(m_settings->fileName())
-                            : QStringLiteral("the file %1 is not a settings file").arg(m_settings->fileName());
-    qCWarning(lcPlatform).noquote() << "settings not saved:" << why;
+    // A refused file was warned about when it was refused; the user hears of it once, at the first save.
+    if (!m_refusal)
+        qCWarning(lcPlatform).noquote() << "settings not saved:" << why;
     UserNotices::shared().post(QStringLiteral("settings-save"), QStringLiteral("SettingsSaveFailed"), why);
     return false;
 }

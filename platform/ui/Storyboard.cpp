@@ -8,6 +8,7 @@
 #include "platform/SharedInstance.h"
 #include "platform/ui/ChatTableView.h"
 #include "platform/ui/PlainText.h"
+#include "platform/ui/SceneImages.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/ViewController.h"
 
@@ -108,19 +109,24 @@ QWidget* Storyboard::instantiateView(const QString& identifier, QWidget* parent)
     QString error;
     std::optional<QByteArray> scene = BoundedFile::read(path, kMaxSceneBytes, &error);
     if (!scene) {
-        qCWarning(lcUi).noquote() << "scene unreadable:" << error;
+        if (BoundedFile::firstRefusal(path))
+            qCWarning(lcUi).noquote() << "scene unreadable:" << error;
         return nullptr;
     }
-    QBuffer file(&*scene);
+    // Icons and pictures in a scene are given relative to its storyboard folder, and read through Images rather
+    // than by the loader.
+    SceneImages images;
+    QByteArray withoutImages = images.takeFrom(*scene, QDir(folder()), path);
+    QBuffer file(&withoutImages);
     file.open(QIODevice::ReadOnly);
     const std::unique_ptr<SceneLoader> loader = makeSceneLoader();
-    // Icons in a scene are given relative to its storyboard folder.
     loader->setWorkingDirectory(QDir(folder()));
     QWidget* view = loader->load(&file, parent);
     if (!view) {
         qCWarning(lcUi) << "scene" << path << "is unreadable:" << loader->errorString();
         return nullptr;
     }
+    images.applyTo(view);
     // The code gives a scene's labels texts from the string tables and the services: they show as written.
     PlainText::applyToLabelsUnder(view);
     return view;
@@ -155,7 +161,7 @@ const QVariantMap& Storyboard::definition() const
             const PropertyList::Result read = PropertyList::readFile(path);
             if (read.value && read.value->typeId() == QMetaType::QVariantMap)
                 m_definition = read.value->toMap();
-            else
+            else if (BoundedFile::firstRefusal(path))
                 qCWarning(lcUi) << "storyboard definition unreadable:" << read.error;
         }
     }

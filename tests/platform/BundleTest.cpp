@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdlib>
 #include <functional>
+#include <plist/plist.h>
 
 namespace {
 
@@ -57,16 +59,17 @@ TEST_F(BundleTest, PrefersRegionalThenLanguageThenEnglishTables)
                            QStringLiteral("Base")}));
 }
 
-// A device, a FIFO without a writer or a file far over the bound, put where the app reads a resource whole, is
-// refused at once with a warning naming it; the reader goes on as with a missing file.
-TEST_F(BundleTest, AResourceThatIsNoRegularFileOrTooLargeIsRefusedAsAnUnreadableOne)
+// The resources the readers below read whole, each with what a reader gives when its file is there and when not.
+struct Reader {
+    const char* file;
+    std::function<QVariant()> value;
+    QVariant shipped;
+    QVariant fallback;
+};
+
+std::vector<Reader> readers()
 {
-    const struct {
-        const char* file;
-        std::function<QVariant()> value;
-        QVariant shipped;
-        QVariant fallback;
-    } readers[] = {
+    return {
         {"Info.plist", [] { return QVariant(Bundle::main().bundleIdentifier()); },
          QStringLiteral("org.dragoman.Dragoman.desktop"), QString()},
         {"en.lproj/Dragoman.strings",
@@ -80,31 +83,73 @@ TEST_F(BundleTest, AResourceThatIsNoRegularFileOrTooLargeIsRefusedAsAnUnreadable
          [] { return QVariant(Storyboard(QStringLiteral("Dragoman")).hasSegue(QStringLiteral("Second"))); }, true,
          false},
     };
+}
+
+// A bundle of just those files, as they ship, in a folder of its own: a refused file is warned about once a run,
+// and each case names a file of its own.
+QString smallBundle(const QString& root)
+{
+    for (const Reader& reader : readers()) {
+        const QString path = QDir(root).filePath(QLatin1String(reader.file));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile::copy(QDir(TestEnvironment::sourceResources()).filePath(QLatin1String(reader.file)), path);
+    }
+    return root;
+}
+
+// The shipped list in binary form, as the readers take it too.
+QByteArray binaryForm(const QString& xmlPath)
+{
+    QFile file(xmlPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray xml = file.readAll();
+    plist_t root = nullptr;
+    plist_from_xml(xml.constData(), static_cast<uint32_t>(xml.size()), &root);
+    char* binary = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(root, &binary, &length);
+    QByteArray out(binary, static_cast<qsizetype>(length));
+    std::free(binary);
+    plist_free(root);
+    return out;
+}
+
+// A device, a FIFO without a writer or a file over the bound, put where the app reads a resource whole, is refused
+// at once with a warning naming it; the reader goes on as with a missing file. The same list at the bound is read.
+TEST_F(BundleTest, AResourceThatIsNoRegularFileOrTooLargeIsRefusedAsAnUnreadableOne)
+{
     struct Kind {
         const char* what;
         std::function<bool(const QString& path, const QString& copy)> make;
         bool read;
     };
+    const qint64 bound = PropertyListBounds::kMaxFileBytes;
     std::vector<Kind> kinds;
-    for (const FileKinds::Kind& kind : FileKinds::notRegularFiles())
+    for (const FileKinds::Kind& kind : FileKinds::notRegularFilesAt(tempPath(QStringLiteral("bundle-0/Info.plist"))))
         kinds.push_back(
             {kind.what, [make = kind.make](const QString& path, const QString&) { return make(path); }, false});
-    kinds.push_back({"a file one byte over the bound",
-                     [](const QString& path, const QString&) {
-                         return FileKinds::makeSparse(path, "<plist>", PropertyListBounds::kMaxFileBytes + 1);
+    kinds.push_back({"the shipped list at the bound",
+                     [bound](const QString& path, const QString& copy) {
+                         return FileKinds::makeSpreadList(path, binaryForm(copy), bound);
+                     },
+                     true});
+    kinds.push_back({"the shipped list one byte over the bound",
+                     [bound](const QString& path, const QString& copy) {
+                         return FileKinds::makeSpreadList(path, binaryForm(copy), bound + 1);
                      },
                      false});
     kinds.push_back({"a link to a copy of the shipped file", &FileKinds::makeLink, true});
 
-    const QString root = makeBundle();
     QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
-    for (const auto& reader : readers) {
-        const QString path = QDir(root).filePath(QLatin1String(reader.file));
-        const QString copy = QDir(root).filePath(QStringLiteral("copies/") + QFileInfo(path).fileName());
-        QDir().mkpath(QFileInfo(copy).path());
-        ASSERT_TRUE(QFile::copy(path, copy)) << reader.file;
+    int made = 0;
+    for (const Reader& reader : readers()) {
         for (const Kind& kind : kinds) {
             SCOPED_TRACE(std::string(reader.file) + " as " + kind.what);
+            const QString root = smallBundle(tempPath(QStringLiteral("bundle-%1").arg(made++)));
+            const QString path = QDir(root).filePath(QLatin1String(reader.file));
+            const QString copy = QDir(root).filePath(QStringLiteral("copy-") + QFileInfo(path).fileName());
+            ASSERT_TRUE(QFile::copy(path, copy));
             ASSERT_TRUE(kind.make(path, copy));
             useBundle(root);
             g_warnings.clear();
@@ -115,8 +160,25 @@ TEST_F(BundleTest, AResourceThatIsNoRegularFileOrTooLargeIsRefusedAsAnUnreadable
             else
                 EXPECT_FALSE(naming.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
         }
-        FileKinds::clear(path);
-        ASSERT_TRUE(QFile::copy(copy, path));
+    }
+    qInstallMessageHandler(previous);
+}
+
+// The screens ask for the same resources again and again: a refused one is warned about once a run.
+TEST_F(BundleTest, ARefusedResourceIsWarnedAboutOnce)
+{
+    const QString root = smallBundle(tempPath(QStringLiteral("bundle")));
+    QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    g_warnings.clear();
+    for (const Reader& reader : readers()) {
+        SCOPED_TRACE(reader.file);
+        const QString path = QDir(root).filePath(QLatin1String(reader.file));
+        ASSERT_TRUE(FileKinds::makeFifo(path));
+        for (int read = 0; read < 2; ++read) {
+            useBundle(root);
+            EXPECT_EQ(reader.value(), reader.fallback);
+        }
+        EXPECT_EQ(g_warnings.filter(path).size(), 1) << g_warnings.join(QLatin1Char('\n')).toStdString();
     }
     qInstallMessageHandler(previous);
 }

@@ -488,4 +488,59 @@ TEST_F(PropertyListTest, TextListsReadAlikeInEveryUnicodeEncoding)
     EXPECT_EQ(latin1.value->toList(), QVariantList{QStringLiteral("Grüße")});
 }
 
+// Wide text that no encoder makes: a lone surrogate in UTF-16, a surrogate or a value past U+10FFFF in UTF-32, a
+// character cut short at the end. Qt's decoders pass them on; the list is refused, saying why.
+TEST_F(PropertyListTest, InvalidUtf16AndUtf32TextIsRefusedWithItsReason)
+{
+    using Encoding = QStringConverter::Encoding;
+    // The list around a string, each part encoded apart so that a raw code unit can go between them.
+    auto list = [](Encoding encoding, bool mark, const QByteArray& inside) {
+        QStringEncoder encoder(encoding, mark ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        QByteArray out = encoder.encode(QStringLiteral("<plist><array><string>a"));
+        out += inside;
+        return out + QStringEncoder(encoding).encode(QStringLiteral("b</string></array></plist>"));
+    };
+    const struct {
+        const char* what;
+        QByteArray data;
+        const char* reason;
+    } cases[] = {
+        {"UTF-16 LE, a high surrogate alone", list(Encoding::Utf16LE, true, QByteArray("\x00\xd8", 2)),
+         "not valid UTF-16LE text: a lone surrogate, U+D800 at byte 48"},
+        {"UTF-16 BE, a low surrogate alone", list(Encoding::Utf16BE, false, QByteArray("\xdc\x00", 2)),
+         "not valid UTF-16BE text: a lone surrogate, U+DC00 at byte 46"},
+        {"UTF-16 LE, two high surrogates", list(Encoding::Utf16LE, false, QByteArray("\x00\xd8\x01\xd8\x00\xdc", 6)),
+         "not valid UTF-16LE text: a lone surrogate, U+D800 at byte 46"},
+        {"UTF-16 LE, a high surrogate at the end", list(Encoding::Utf16LE, false, {}) + QByteArray("\x3d\xd8", 2),
+         "a lone surrogate, U+D83D at byte"},
+        {"UTF-16 BE, half a character at the end", list(Encoding::Utf16BE, true, {}) + QByteArray("\x00", 1),
+         "not valid UTF-16BE text: it ends inside a character"},
+        {"UTF-32 LE, past U+10FFFF", list(Encoding::Utf32LE, true, QByteArray("\x00\x00\x11\x00", 4)),
+         "not valid UTF-32LE text: a value past U+10FFFF, U+110000 at byte 96"},
+        {"UTF-32 BE, far past U+10FFFF", list(Encoding::Utf32BE, false, QByteArray("\x04\x00\xd7\xc0", 4)),
+         "not valid UTF-32BE text: a value past U+10FFFF, U+400D7C0 at byte 92"},
+        {"UTF-32 LE, a surrogate", list(Encoding::Utf32LE, false, QByteArray("\x00\xd8\x00\x00", 4)),
+         "not valid UTF-32LE text: a surrogate, U+D800 at byte 92"},
+        {"UTF-32 BE, a character cut short", list(Encoding::Utf32BE, true, {}) + QByteArray("\x00\x00", 2),
+         "not valid UTF-32BE text: it ends inside a character"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = tempPath(QStringLiteral("wide.plist"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.data);
+        file.close();
+        const PropertyList::Result read = PropertyList::readFile(path);
+        EXPECT_FALSE(read.value.has_value());
+        EXPECT_TRUE(read.error.startsWith(path)) << read.error.toStdString();
+        EXPECT_TRUE(read.error.contains(QLatin1String(c.reason))) << read.error.toStdString();
+    }
+    // A pair of surrogates is one character, read as such.
+    const PropertyList::Result pair =
+        PropertyList::readData(list(Encoding::Utf16LE, true, QByteArray("\x3d\xd8\x00\xde", 4)));
+    ASSERT_TRUE(pair.value.has_value()) << pair.error.toStdString();
+    EXPECT_EQ(pair.value->toList(), QVariantList{QStringLiteral("a😀b")});
+}
+
 } // namespace

@@ -654,7 +654,7 @@ TEST_F(SpeechClientTest, DictationInputReadsOnlyARegularFileWithinTheBound)
         const char* refusal; // nullptr: the file serves
     };
     std::vector<Case> cases;
-    for (const FileKinds::Kind& kind : FileKinds::notRegularFiles())
+    for (const FileKinds::Kind& kind : FileKinds::notRegularFilesAt(path))
         cases.push_back({kind.what, kind.make, "is not a regular file"});
     cases.push_back({"a link to /dev/urandom",
                      [](const QString& p) { return FileKinds::makeLink(p, QStringLiteral("/dev/urandom")); },

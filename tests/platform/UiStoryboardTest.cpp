@@ -4,13 +4,17 @@
 #include "platform/ui/Outlets.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Storyboard.h"
+#include "support/FileKinds.h"
 #include "ui/ScreenClasses.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -22,6 +26,31 @@ QString child(const QString& cls, const QString& name, const QString& properties
 QString tagProperty(int tag)
 {
     return QStringLiteral(R"(<property name="tag" stdset="0"><number>%1</number></property>)").arg(tag);
+}
+
+// A drawing of one colour, of the given size.
+QByteArray drawing(const char* colour, int width = 16, int height = 16)
+{
+    return QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" width="%1" height="%2">)"
+                          R"(<rect width="%1" height="%2" fill="%3"/></svg>)")
+        .arg(width)
+        .arg(height)
+        .arg(QLatin1String(colour))
+        .toUtf8();
+}
+
+QRgb middleOf(const QPixmap& pixmap)
+{
+    const QImage image = pixmap.toImage();
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
+
+QStringList g_warnings;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
 }
 
 class UiStoryboardTest : public UiSceneTest {};
@@ -262,6 +291,86 @@ TEST_F(UiStoryboardTest, AMissingOrBrokenDefinitionMeansNoSeguesAndTheMainScene)
         EXPECT_EQ(initial->objectName(), QStringLiteral("Main"));
         EXPECT_EQ(initial->performSegueWithIdentifier(QStringLiteral("Second"), nullptr), nullptr);
     }
+}
+
+// A scene's icons and pictures are set from their files: the icon's own file for each mode, a picture at its size.
+TEST_F(UiStoryboardTest, ASceneSetsEachModesIconAndItsPictures)
+{
+    const QString children =
+        child(QStringLiteral("QToolButton"), QStringLiteral("btnModes"),
+              QStringLiteral(R"(<property name="icon"><iconset><normaloff>red.svg</normaloff>)"
+                             R"(<disabledoff>blue.svg</disabledoff>red.svg</iconset></property>)"))
+        + child(QStringLiteral("QToolButton"), QStringLiteral("btnPlain"),
+                QStringLiteral(R"(<property name="icon"><iconset>blue.svg</iconset></property>)"))
+        + child(QStringLiteral("QLabel"), QStringLiteral("imgWide"),
+                QStringLiteral(R"(<property name="pixmap"><pixmap>../Test/wide.svg</pixmap></property>)"));
+    useStoryboard({{QStringLiteral("Main.ui"), scene(QStringLiteral("Main"), children)},
+                   {QStringLiteral("red.svg"), drawing("#ff0000")},
+                   {QStringLiteral("blue.svg"), drawing("#0000ff")},
+                   {QStringLiteral("wide.svg"), drawing("#00ff00", 40, 10)}});
+    Storyboard storyboard(QStringLiteral("Test"));
+    QWidget* view = keep(storyboard.instantiateView(QStringLiteral("Main")));
+    ASSERT_NE(view, nullptr);
+    const QIcon modes = Outlets::find<QToolButton>(view, "btnModes")->icon();
+    EXPECT_EQ(middleOf(modes.pixmap(QSize(16, 16))), qRgb(255, 0, 0));
+    EXPECT_EQ(middleOf(modes.pixmap(QSize(16, 16), QIcon::Disabled)), qRgb(0, 0, 255));
+    EXPECT_EQ(middleOf(Outlets::find<QToolButton>(view, "btnPlain")->icon().pixmap(QSize(16, 16))), qRgb(0, 0, 255));
+    const QPixmap wide = Outlets::find<QLabel>(view, "imgWide")->pixmap();
+    EXPECT_EQ(wide.size(), QSize(40, 10));
+    EXPECT_EQ(middleOf(wide), qRgb(0, 255, 0));
+}
+
+// A scene's icon or picture is read as every image is: a FIFO, a device or a drawing over the image bound in its
+// place leaves the widget without it, at once, with one warning naming the file however often the scene loads.
+TEST_F(UiStoryboardTest, ASceneShowsOnlyPicturesThatAreRegularFilesWithinTheImageBound)
+{
+    struct Case {
+        const char* what;
+        std::function<bool(const QString&)> make;
+        bool shown;
+    };
+    const QString red = tempPath(QStringLiteral("red.svg"));
+    QFile redFile(red);
+    ASSERT_TRUE(redFile.open(QIODevice::WriteOnly));
+    redFile.write(drawing("#ff0000"));
+    redFile.close();
+    std::vector<Case> cases;
+    const QString longest = tempPath(QStringLiteral("bundle/storyboards/Test/icon-99.svg"));
+    for (const FileKinds::Kind& kind : FileKinds::notRegularFilesAt(longest))
+        cases.push_back({kind.what, kind.make, false});
+    cases.push_back({"a link to nothing", [](const QString& p) { return FileKinds::makeLink(p, p + ".gone"); }, false});
+    cases.push_back(
+        {"a drawing one byte over the image bound",
+         [](const QString& p) { return FileKinds::makeSparse(p, drawing("#ff0000") + "<!--", 8 * 1024 * 1024 + 1); },
+         false});
+    cases.push_back({"a link to a drawing", [&](const QString& p) { return FileKinds::makeLink(p, red); }, true});
+
+    QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        // A file of its own for each case: a refused file is warned about once a run.
+        const QString name = QStringLiteral("icon-%1.svg").arg(i);
+        const QString children =
+            child(QStringLiteral("QToolButton"), QStringLiteral("btnIcon"),
+                  QStringLiteral(R"(<property name="icon"><iconset><normaloff>%1</normaloff>%1</iconset></property>)")
+                      .arg(name))
+            + child(QStringLiteral("QLabel"), QStringLiteral("imgPicture"),
+                    QStringLiteral(R"(<property name="pixmap"><pixmap>%1</pixmap></property>)").arg(name));
+        useStoryboard({{QStringLiteral("Main.ui"), scene(QStringLiteral("Main"), children)}});
+        Storyboard storyboard(QStringLiteral("Test"));
+        const QString path = QDir(storyboard.folder()).filePath(name);
+        ASSERT_TRUE(c.make(path));
+        g_warnings.clear();
+        for (int load = 0; load < 2; ++load) {
+            QWidget* view = keep(storyboard.instantiateView(QStringLiteral("Main")));
+            ASSERT_NE(view, nullptr);
+            EXPECT_EQ(!Outlets::find<QToolButton>(view, "btnIcon")->icon().isNull(), c.shown);
+            EXPECT_EQ(!Outlets::find<QLabel>(view, "imgPicture")->pixmap().isNull(), c.shown);
+        }
+        EXPECT_EQ(g_warnings.filter(path).size(), c.shown ? 0 : 1) << g_warnings.join(QLatin1Char('\n')).toStdString();
+    }
+    qInstallMessageHandler(previous);
 }
 
 } // namespace

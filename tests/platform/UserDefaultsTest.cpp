@@ -1,14 +1,39 @@
 #include "platform/UserDefaults.h"
+#include "support/FileKinds.h"
 #include "support/TestEnvironment.h"
 
+#include "platform/SettingsFile.h"
 #include "platform/UserNotices.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
 #include <limits>
 #include <sys/stat.h>
 
 namespace {
+
+QStringList g_warnings;
+
+void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtWarningMsg)
+        g_warnings << message;
+}
+
+// What stands at a path, as lstat sees it: its type, its device numbers and where a link leads.
+QString describe(const QString& path)
+{
+    struct stat entry {};
+    if (lstat(QFile::encodeName(path).constData(), &entry) != 0)
+        return QStringLiteral("nothing");
+    return QStringLiteral("mode %1 device %2 size %3 link %4")
+        .arg(entry.st_mode, 0, 8)
+        .arg(entry.st_rdev)
+        .arg(S_ISREG(entry.st_mode) ? entry.st_size : 0)
+        .arg(QFileInfo(path).symLinkTarget());
+}
 
 class UserDefaultsTest : public AppTest {
 protected:
@@ -151,6 +176,110 @@ TEST_F(UserDefaultsTest, AFailedSaveIsReportedOnce)
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices.first().messageKey, QStringLiteral("SettingsSaveFailed"));
     EXPECT_TRUE(notices.first().detail.contains(QLatin1String("blocked/Dragoman.ini")));
+}
+
+// A settings file that is a device, a FIFO, a socket, a folder or a link to nothing is refused at once with a
+// warning naming it: the store runs on the defaults, and no save puts a file in its place or writes through it.
+TEST_F(UserDefaultsTest, OnlyARegularFileIsReadOrWrittenAsTheSettingsFile)
+{
+    const QString path = tempPath(QStringLiteral("kinds/Dragoman.ini"));
+    struct Case {
+        const char* what;
+        std::function<bool(const QString&)> make;
+    };
+    std::vector<Case> cases;
+    for (const FileKinds::Kind& kind : FileKinds::notRegularFilesAt(path))
+        if (!kind.leadsToSystemFile) // a fault would replace the system's own device: the node made here stands in
+            cases.push_back({kind.what, kind.make});
+    cases.push_back({"a link to nothing", [](const QString& p) { return FileKinds::makeLink(p, p + ".gone"); }});
+    cases.push_back({"a file over the bound", [](const QString& p) {
+                         return FileKinds::makeSparse(p, "[General]\nk=kept\n", SettingsFile::kMaxBytes + 1);
+                     }});
+    QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make(path));
+        const QString before = describe(path);
+        const QStringList folderBefore = QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::System);
+        g_warnings.clear();
+        UserDefaults::resetForTesting(path);
+        UserDefaults& d = UserDefaults::standard();
+        EXPECT_EQ(g_warnings.filter(path).size(), 1) << g_warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(d.hasKey(QStringLiteral("k")));
+        d.setObject(QStringLiteral("k"), QStringLiteral("new"));
+        EXPECT_EQ(d.stringForKey(QStringLiteral("k")), QStringLiteral("new")); // for the rest of the run
+        EXPECT_FALSE(d.synchronize());
+        UserDefaults::resetForTesting(tempPath(QStringLiteral("elsewhere.ini"))); // the refused store goes
+        EXPECT_EQ(describe(path), before);
+        EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::System), folderBefore);
+        EXPECT_FALSE(QFileInfo::exists(path + ".gone"));
+        UserNotices::shared().takePending();
+    }
+    qInstallMessageHandler(previous);
+}
+
+// Put in the file's place while the app runs, a FIFO is left alone too: the save neither waits on it nor replaces
+// it, and nothing more is saved there in this run.
+TEST_F(UserDefaultsTest, AFileReplacedWhileTheAppRunsIsLeftAlone)
+{
+    const QString path = tempPath(QStringLiteral("running/Dragoman.ini"));
+    UserDefaults::resetForTesting(path);
+    UserDefaults& d = UserDefaults::standard();
+    d.setObject(QStringLiteral("k"), QStringLiteral("first"));
+    ASSERT_TRUE(d.synchronize());
+    ASSERT_TRUE(FileKinds::makeFifo(path));
+    d.setObject(QStringLiteral("k"), QStringLiteral("second"));
+    EXPECT_FALSE(d.synchronize());
+    const QByteArray restored("[General]\nk=restored\n");
+    ASSERT_TRUE(FileKinds::makeSparse(path, restored, restored.size()));
+    EXPECT_FALSE(d.synchronize());
+    EXPECT_EQ(d.stringForKey(QStringLiteral("k")), QStringLiteral("second"));
+    UserDefaults::resetForTesting(tempPath(QStringLiteral("elsewhere.ini")));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), restored);
+    UserNotices::shared().takePending();
+}
+
+// A dotfile manager's link: the settings are read from the file it points to and saved there, the link stays.
+TEST_F(UserDefaultsTest, ALinkToARegularFileIsReadAndWrittenThrough)
+{
+    const QString target = tempPath(QStringLiteral("dotfiles/dragoman.ini"));
+    const QString path = tempPath(QStringLiteral("config/Dragoman/Dragoman.ini"));
+    QDir().mkpath(QFileInfo(target).path());
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nk=old\n");
+    file.close();
+    ASSERT_TRUE(FileKinds::makeLink(path, target));
+
+    UserDefaults::resetForTesting(path);
+    EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("k")), QStringLiteral("old"));
+    UserDefaults::standard().setObject(QStringLiteral("k"), QStringLiteral("new"));
+    EXPECT_TRUE(UserDefaults::standard().synchronize());
+
+    EXPECT_EQ(QFileInfo(path).symLinkTarget(), target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("k=new"));
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(target).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    UserDefaults::resetForTesting(path);
+    EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("k")), QStringLiteral("new"));
+}
+
+// A settings file at the bound is read; one over it is left as it is (see above).
+TEST_F(UserDefaultsTest, ASettingsFileAtTheBoundIsRead)
+{
+    const QString path = tempPath(QStringLiteral("large.ini"));
+    QByteArray content("[General]\nk=v\n");
+    content.append(SettingsFile::kMaxBytes - content.size(), '\n');
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    UserDefaults::resetForTesting(path);
+    EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("k")), QStringLiteral("v"));
 }
 
 } // namespace
