@@ -522,6 +522,29 @@ void KLViewController::endTranslationWithAnimation()
                             });
 }
 
+namespace {
+bool hasKeyboardFocus(const QWidget* view) { return view && view->window()->focusWidget() == view; }
+
+// A text that takes the keys over: one the app has just filled has its caret at its start, and the keys go on after
+// it, as they did in the text the user was typing. A caret placed elsewhere stays.
+void placeCaretToGoOn(QTextEdit* text)
+{
+    if (text->textCursor().position() == 0 && !text->textCursor().hasSelection())
+        text->moveCursor(QTextCursor::End);
+}
+
+// The keyboard focus of a text view leaving the screen goes to the one taking its place; called before the first is
+// hidden, since hiding a focused view hands the focus to the next control of the window, where Space and Return
+// press buttons the user never chose.
+void handKeysOver(QTextEdit* from, QTextEdit* to)
+{
+    if (!to || !hasKeyboardFocus(from))
+        return;
+    placeCaretToGoOn(to);
+    to->setFocus(Qt::OtherFocusReason);
+}
+}
+
 void KLViewController::switchToL1()
 {
     if (m_nodeManager && m_nodeManager->node())
@@ -536,6 +559,7 @@ void KLViewController::switchToL1()
         if (!self)
             return;
         setHidden(self->m_txtL1, false);
+        handKeysOver(self->m_txtL2, self->m_txtL1);
         setHidden(self->m_txtL2, true);
         setEnabled(self->m_btnTranslate, true);
         setHidden(self->m_btnL2Name, true);
@@ -561,8 +585,9 @@ void KLViewController::switchToL2()
         FlipTransition::transition(m_viewContainer, 1.0, FlipTransition::Option::FlipFromTop, [self] {
             if (!self)
                 return;
-            setHidden(self->m_txtL1, true);
             setHidden(self->m_txtL2, false);
+            handKeysOver(self->m_txtL1, self->m_txtL2);
+            setHidden(self->m_txtL1, true);
             setEnabled(self->m_btnTranslate, false);
             setHidden(self->m_btnL2Name, false);
             setEnabled(self->m_btnListenInAccessory, false);
@@ -571,9 +596,18 @@ void KLViewController::switchToL2()
         });
         break;
     }
-    case EditionTraits::TranslationDisplay::EditingScene:
-        performSegueWithIdentifier(QStringLiteral("Second"), nullptr);
+    case EditionTraits::TranslationDisplay::EditingScene: {
+        QTextEdit* typedIn = hasKeyboardFocus(m_txtL1)   ? m_txtL1.data()
+                             : hasKeyboardFocus(m_txtL2) ? m_txtL2.data()
+                                                         : nullptr;
+        auto* editing = qobject_cast<KLViewController*>(performSegueWithIdentifier(QStringLiteral("Second"), nullptr));
+        // The user typing here goes on in the text the editing scene works on, filled as it began to come in.
+        if (QTextEdit* text = editing ? editing->m_activeTextView.data() : nullptr; typedIn && text) {
+            placeCaretToGoOn(text);
+            KeyboardHold::handOverAsSceneArrives(typedIn, text);
+        }
         break;
+    }
     case EditionTraits::TranslationDisplay::GenieExpand:
         Scheduler::after(0.2, this, [this] { endTranslationWithAnimation(); });
         break;

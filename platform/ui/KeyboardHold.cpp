@@ -7,18 +7,33 @@
 #include <QWidget>
 
 namespace {
+bool hasKeyboardFocus(const QWidget* view)
+{
+    // Also in a window that is not active: its focus widget takes the keys once the window is active again.
+    return view && !view->isWindow() && view->window()->focusWidget() == view;
+}
+
 class Hold : public QObject {
 public:
-    explicit Hold(QWidget* view) : QObject(view), m_view(view), m_window(view->window())
+    // When the view takes the focus: when it shows again, or when its scene, once in, gives the focus to one of the
+    // view's containers.
+    enum class GivenBack { WhenShown, WhenSceneArrives };
+
+    Hold(QWidget* view, GivenBack givenBack) : QObject(view), m_view(view), m_window(view->window())
     {
         view->installEventFilter(this);
         m_window->installEventFilter(this);
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
-            // The user chose another control of this window: the keyboard is theirs to give.
-            if (now && now != m_window && now->window() == m_window)
-                deleteLater();
+        connect(qApp, &QApplication::focusChanged, this, [this, givenBack](QWidget*, QWidget* now) {
+            if (!now || now == m_window || now->window() != m_window)
+                return;
+            disconnect(qApp, &QApplication::focusChanged, this, nullptr);
+            deleteLater();
+            // A container takes no focus by a click, so only a scene arriving gives it one: the view takes it on.
+            // Any other control is the user's choice: the keyboard is theirs to give.
+            if (givenBack == GivenBack::WhenSceneArrives && m_view && now->isAncestorOf(m_view) && m_view->isVisible())
+                m_view->setFocus(Qt::OtherFocusReason);
         });
-        // The window, not the next control, holds the focus while the view is hidden.
+        // The window, not the next control, holds the focus meanwhile.
         m_window->setFocus(Qt::OtherFocusReason);
     }
     ~Hold() override
@@ -74,6 +89,12 @@ void whileHidden(QWidget* view)
 {
     // While a hold runs the window has the focus, so a view is never held twice.
     if (view && view->hasFocus() && !view->isWindow())
-        new Hold(view);
+        new Hold(view, Hold::GivenBack::WhenShown);
+}
+
+void handOverAsSceneArrives(QWidget* from, QWidget* to)
+{
+    if (hasKeyboardFocus(from) && to && !to->isWindow() && to->window() == from->window())
+        new Hold(to, Hold::GivenBack::WhenSceneArrives);
 }
 }

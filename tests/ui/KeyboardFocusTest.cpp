@@ -8,6 +8,7 @@
 #include "platform/ObjectStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
+#include "platform/ui/SegmentedControl.h"
 #include "services/KLTranslator.h"
 #include "ui/ScreenClasses.h"
 
@@ -20,6 +21,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -48,10 +50,10 @@ protected:
         registerScreenClasses();
     }
 
-    // The edition's main scene in an active window of the idiom.
-    KLViewController* showActiveMain(const char* edition, Device::Idiom idiom)
+    // The edition's main scene in an active window of the idiom (with files of the bundle replaced).
+    KLViewController* showActiveMain(const char* edition, Device::Idiom idiom, std::map<QString, QByteArray> files = {})
     {
-        useEditionWithService(QString::fromLatin1(edition));
+        useEditionWithService(QString::fromLatin1(edition), std::move(files));
         // Each start on an empty history: a conversation reopens the pair an earlier row translated and stored.
         QFile::remove(ObjectStore::defaultPath());
         Device::setIdiom(idiom);
@@ -60,7 +62,7 @@ protected:
             return nullptr;
         QWidget* window = main->view()->window();
         window->activateWindow();
-        return QTest::qWaitForWindowActive(window) ? main : nullptr;
+        return QTest::qWaitForWindowActive(window, 30000) ? main : nullptr;
     }
 
     // Keys typed as the keyboard types them: into the control that has the focus.
@@ -118,10 +120,12 @@ TEST_F(KeyboardFocusTest, AClickOnAButtonLeavesTheKeysInTheText)
         press(Qt::Key_Escape);
     };
     const After translated = [this](KLViewController* main) {
-        ASSERT_TRUE(waitFor([main] {
-            return !KLTranslator::sharedInstance()->isTranslating()
-                   && !KLTranslator::sharedInstance()->canPerformTranslation() && main->txtL1()->isVisible();
-        }));
+        ASSERT_TRUE(waitFor(
+            [main] {
+                return !KLTranslator::sharedInstance()->isTranslating()
+                       && !KLTranslator::sharedInstance()->canPerformTranslation() && main->txtL1()->isVisible();
+            },
+            30000));
     };
     const auto sheetButton = [](const char* title) {
         return [title](KLViewController*) {
@@ -145,7 +149,7 @@ TEST_F(KeyboardFocusTest, AClickOnAButtonLeavesTheKeysInTheText)
         QWidget* window = main->view()->window();
         if (gone && !QApplication::activeWindow())
             window->activateWindow();
-        return gone && QTest::qWaitForWindowActive(window);
+        return gone && QTest::qWaitForWindowActive(window, 30000);
     };
     struct Row {
         const char* button;
@@ -292,7 +296,7 @@ TEST_F(KeyboardFocusTest, AClickOnAButtonOfAnotherSceneLeavesTheKeysInItsTextFie
             row.after(scene);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(QTest::qWaitForWindowActive(field->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(field->window(), 30000));
         type(QStringLiteral("abc"));
         EXPECT_EQ(QApplication::focusWidget(), field) << focusName().toStdString();
         const QString text = qobject_cast<QLineEdit*>(field) ? qobject_cast<QLineEdit*>(field)->text()
@@ -326,15 +330,180 @@ TEST_F(KeyboardFocusTest, TypingGoesOnIntoTheSourceWhileTheTranslationComesIn)
             pair()->setText1(QStringLiteral("Hello"));
 
         QTest::mouseClick(main->btnTranslate(), Qt::LeftButton);
-        ASSERT_TRUE(waitFor([] { return pair()->text2().value_or(QString()).endsWith(QStringLiteral(":Hello")); }));
+        ASSERT_TRUE(
+            waitFor([] { return pair()->text2().value_or(QString()).endsWith(QStringLiteral(":Hello")); }, 30000));
         // DM still plays the translation's arrival, the source hidden meanwhile: the keys go into it all the same.
         type(QStringLiteral(" world"));
-        ASSERT_TRUE(waitFor([source] { return source->isVisible(); }));
+        ASSERT_TRUE(waitFor([source] { return source->isVisible(); }, 30000));
         type(QStringLiteral(" again"));
 
         EXPECT_EQ(source->toPlainText(), QStringLiteral("Hello world again"));
         EXPECT_EQ(QApplication::focusWidget(), source) << focusName().toStdString();
         EXPECT_TRUE(pair()->text2().value_or(QString()).endsWith(QStringLiteral(":Hello")));
+        m_windows.clear();
+        QApplication::processEvents();
+    }
+}
+
+// Type, click Translate, and type on once the translation shows, in every edition's way of showing it: the keys
+// go into a text, never into a button the user did not Tab to. The source stays in view in most editions and keeps
+// them; a flip to the translation, or an editing scene opened on it, hands them to the translation shown.
+TEST_F(KeyboardFocusTest, KeysTypedAfterTranslateReachAText)
+{
+    enum class Takes { Source, Translation, EditingSceneTranslation };
+    struct Case {
+        const char* edition;
+        Device::Idiom idiom;
+        Takes takes;
+        bool whileSceneComesIn = false; // typed as soon as the editing scene begins to come in
+    };
+    const Case cases[] = {
+        {"DM", Device::Idiom::Pad, Takes::Source},
+        {"QX", Device::Idiom::Pad, Takes::Source},
+        {"WF", Device::Idiom::Phone, Takes::Source},
+        {"PY", Device::Idiom::Pad, Takes::Source},
+        {"GZ", Device::Idiom::Pad, Takes::Source},
+        {"JW", Device::Idiom::Pad, Takes::Translation},
+        {"JW", Device::Idiom::Phone, Takes::Translation},
+        {"YD", Device::Idiom::Pad, Takes::Translation},
+        {"YD", Device::Idiom::Phone, Takes::Translation},
+        {"HN", Device::Idiom::Pad, Takes::EditingSceneTranslation},
+        {"ZE", Device::Idiom::Pad, Takes::EditingSceneTranslation},
+        {"ZE", Device::Idiom::Phone, Takes::EditingSceneTranslation, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edition) + (c.idiom == Device::Idiom::Pad ? " pad" : " phone")
+                     + (c.whileSceneComesIn ? " while the scene comes in" : ""));
+        UserDefaults::standard().setObject("NumberOfSharings", 0); // no rating scene in the way
+        KLViewController* main = showActiveMain(c.edition, c.idiom);
+        ASSERT_NE(main, nullptr);
+        main->txtL1()->setFocus(Qt::MouseFocusReason);
+        type(QStringLiteral("Hello"));
+        // GZ translates the pair's text, which its editing scene's Done puts there.
+        if (QLatin1String(c.edition) == QLatin1String("GZ"))
+            pair()->setText1(QStringLiteral("Hello"));
+
+        QTest::mouseClick(main->btnTranslate(), Qt::LeftButton);
+        const auto editingScene = [main] { return qobject_cast<KLViewController*>(main->presentedViewController()); };
+        const auto sceneIn = [](const ViewController* scene) {
+            return scene && scene->isVisible() && scene->view()->pos().y() <= 0;
+        };
+        // The text that should take the keys, once the translation is in and shows in the edition's way.
+        const auto takingText = [&]() -> QTextEdit* {
+            const QString translation = pair()->text2().value_or(QString());
+            if (KLTranslator::sharedInstance()->isTranslating() || !translation.endsWith(QStringLiteral(":Hello")))
+                return nullptr;
+            switch (c.takes) {
+            case Takes::Source:
+                // DM's translation has arrived once the source has come back.
+                return main->txtL1()->isVisible() ? main->txtL1() : nullptr;
+            case Takes::Translation: {
+                const bool turned = !main->viewContainer()->findChild<QWidget*>(QStringLiteral("FlipOverlay"));
+                const bool shown = main->txtL2()->isVisible() && main->txtL2()->toPlainText() == translation;
+                return turned && shown ? main->txtL2() : nullptr;
+            }
+            case Takes::EditingSceneTranslation: {
+                KLViewController* scene = editingScene();
+                if (!scene || !(c.whileSceneComesIn || sceneIn(scene)))
+                    return nullptr;
+                return scene->txtL2()->toPlainText() == translation ? scene->txtL2() : nullptr;
+            }
+            }
+            return nullptr;
+        };
+        ASSERT_TRUE(waitFor([&] { return takingText() != nullptr; }, 30000));
+        QTextEdit* text = takingText();
+        const QString before = text->toPlainText();
+        ViewController* sceneBefore = main->presentedViewController();
+
+        type(QStringLiteral(" more"));
+        press(Qt::Key_Space);
+        EXPECT_EQ(text->toPlainText(), before + QStringLiteral(" more ")) << focusName().toStdString();
+        press(Qt::Key_Return);
+        EXPECT_TRUE(text->toPlainText().startsWith(before + QStringLiteral(" more")))
+            << text->toPlainText().toStdString();
+        if (sceneBefore)
+            EXPECT_TRUE(waitFor([&] { return sceneIn(sceneBefore); }, 30000));
+        EXPECT_EQ(QApplication::focusWidget(), text) << focusName().toStdString();
+        // Nothing a button opens: no bubble, sheet or alert, no other scene.
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(ActionSheet::current(), nullptr);
+        EXPECT_EQ(main->presentedViewController(), sceneBefore);
+        if (sceneBefore)
+            EXPECT_EQ(sceneBefore->presentedViewController(), nullptr);
+
+        // Done takes the editing scene away, and the source under it the keys.
+        if (c.takes == Takes::EditingSceneTranslation) {
+            QTest::mouseClick(editingScene()->btnDone(), Qt::LeftButton);
+            ASSERT_TRUE(waitFor([main] { return !main->presentedViewController() && main->isVisible(); }, 30000));
+            type(QStringLiteral(" again"));
+            EXPECT_EQ(main->txtL1()->toPlainText(), QStringLiteral("Hello again")) << focusName().toStdString();
+        }
+        m_windows.clear();
+        QApplication::processEvents();
+    }
+}
+
+// A scene of the editions that flip between the sides with the language switcher (the shipped scenes have none):
+// the two texts in one container, the switcher before it and buttons after it, as the Tab order goes.
+const QByteArray kFlippingScene = R"(<?xml version="1.0" encoding="UTF-8"?><ui version="4.0"><class>Main</class>
+<widget class="QWidget" name="Main"><property name="tag" stdset="0"><number>1</number></property>
+<property name="customClass" stdset="0"><string>KLViewController</string></property>
+<layout class="QVBoxLayout" name="rootLayout">
+<item><widget class="SegmentedControl" name="languageSwitcher"><property name="segmentTitles"><stringlist>
+<string>L1</string><string>L2</string></stringlist></property></widget></item>
+<item><widget class="QWidget" name="viewContainer"><layout class="QVBoxLayout" name="containerLayout">
+<item><widget class="QTextEdit" name="txtL1"><property name="tag" stdset="0"><number>1</number></property></widget></item>
+<item><widget class="QTextEdit" name="txtL2"><property name="tag" stdset="0"><number>2</number></property></widget></item>
+</layout></widget></item>
+<item><widget class="QPushButton" name="btnTranslate"><property name="text"><string>Translate</string></property></widget></item>
+<item><widget class="QPushButton" name="btnL2Name"/></item>
+<item><widget class="QToolButton" name="btnShare"/></item>
+</layout></widget></ui>)";
+
+// The keys follow the side the switcher shows: to the translation after Translate, back to the source and to the
+// translation again, each text going on where the user left it.
+TEST_F(KeyboardFocusTest, TheSwitcherTakesTheKeysToTheSideItShows)
+{
+    for (const char* edition : {"JW", "YD"}) {
+        SCOPED_TRACE(edition);
+        KLViewController* main = showActiveMain(edition, Device::Idiom::Pad,
+                                                {{QStringLiteral("storyboards/Dragoman/Main.ui"), kFlippingScene},
+                                                 {QStringLiteral("storyboards/Dragoman/Main~pad.ui"), kFlippingScene}});
+        ASSERT_NE(main, nullptr);
+        main->txtL1()->setFocus(Qt::MouseFocusReason);
+        type(QStringLiteral("Hello"));
+        QTest::mouseClick(main->btnTranslate(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor(
+            [main] {
+                return main->txtL2()->isVisible() && main->txtL2()->toPlainText().endsWith(QStringLiteral(":Hello"));
+            },
+            30000));
+        const QString translation = main->txtL2()->toPlainText();
+        type(QStringLiteral(" more"));
+        press(Qt::Key_Space);
+        EXPECT_EQ(main->txtL2()->toPlainText(), translation + QStringLiteral(" more "));
+
+        const auto show = [main](int side) {
+            QTest::mouseClick(
+                main->languageSwitcher()->findChild<QAbstractButton*>(QStringLiteral("segment%1").arg(side)),
+                Qt::LeftButton);
+        };
+        show(0);
+        ASSERT_TRUE(main->txtL1()->isVisible());
+        type(QStringLiteral(" again"));
+        press(Qt::Key_Space);
+        EXPECT_EQ(main->txtL1()->toPlainText(), QStringLiteral("Hello again "));
+        EXPECT_EQ(QApplication::focusWidget(), main->txtL1()) << focusName().toStdString();
+
+        show(1);
+        ASSERT_TRUE(main->txtL2()->isVisible());
+        type(QStringLiteral("!"));
+        EXPECT_EQ(main->txtL2()->toPlainText(), translation + QStringLiteral(" more !"));
+        EXPECT_EQ(QApplication::focusWidget(), main->txtL2()) << focusName().toStdString();
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(main->presentedViewController(), nullptr);
         m_windows.clear();
         QApplication::processEvents();
     }
@@ -400,7 +569,7 @@ TEST_F(KeyboardFocusTest, AnAlertGivesTheFocusBackToTheTextThatHadIt)
 
         row.close(alert);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !shown || !shown->isVisible(); }, 30000));
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main->view()->window()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main->view()->window(), 30000));
         EXPECT_TRUE(QTest::qWaitFor([text] { return QApplication::focusWidget() == text; }, 30000))
             << focusName().toStdString();
         type(QStringLiteral(" more"));
