@@ -1,5 +1,6 @@
 // Keys typed go into the text the user was typing: a click on a button leaves the keyboard focus there, a
 // translation under way does not take it, and an alert gives it back to the control that had it.
+#include "FlippingScene.h"
 #include "TranslatingFixture.h"
 
 #include "model/KLNode.h"
@@ -445,22 +446,7 @@ TEST_F(KeyboardFocusTest, KeysTypedAfterTranslateReachAText)
     }
 }
 
-// A scene of the editions that flip between the sides with the language switcher (the shipped scenes have none):
-// the two texts in one container, the switcher before it and buttons after it, as the Tab order goes.
-const QByteArray kFlippingScene = R"(<?xml version="1.0" encoding="UTF-8"?><ui version="4.0"><class>Main</class>
-<widget class="QWidget" name="Main"><property name="tag" stdset="0"><number>1</number></property>
-<property name="customClass" stdset="0"><string>KLViewController</string></property>
-<layout class="QVBoxLayout" name="rootLayout">
-<item><widget class="SegmentedControl" name="languageSwitcher"><property name="segmentTitles"><stringlist>
-<string>L1</string><string>L2</string></stringlist></property></widget></item>
-<item><widget class="QWidget" name="viewContainer"><layout class="QVBoxLayout" name="containerLayout">
-<item><widget class="QTextEdit" name="txtL1"><property name="tag" stdset="0"><number>1</number></property></widget></item>
-<item><widget class="QTextEdit" name="txtL2"><property name="tag" stdset="0"><number>2</number></property></widget></item>
-</layout></widget></item>
-<item><widget class="QPushButton" name="btnTranslate"><property name="text"><string>Translate</string></property></widget></item>
-<item><widget class="QPushButton" name="btnL2Name"/></item>
-<item><widget class="QToolButton" name="btnShare"/></item>
-</layout></widget></ui>)";
+const QByteArray kFlippingScene = flippingScene("btnShare");
 
 // The keys follow the side the switcher shows: to the translation after Translate, back to the source and to the
 // translation again, each text going on where the user left it.

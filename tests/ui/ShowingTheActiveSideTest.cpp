@@ -1,4 +1,5 @@
 // Showing the active side in the editions that flip between the texts or open the editing scene for it.
+#include "FlippingScene.h"
 #include "TranslatingFixture.h"
 
 #include "model/KLNode.h"
@@ -12,21 +13,7 @@ namespace {
 
 KLNode* pair() { return KLNodeManager::sharedInstance()->node(); }
 
-// A main scene with the two texts in one container and the segmented control between the sides.
-const QByteArray kFlippingScene = R"(<?xml version="1.0" encoding="UTF-8"?><ui version="4.0"><class>Main</class>
-<widget class="QWidget" name="Main"><property name="tag" stdset="0"><number>1</number></property>
-<property name="customClass" stdset="0"><string>KLViewController</string></property>
-<layout class="QVBoxLayout" name="rootLayout">
-<item><widget class="SegmentedControl" name="languageSwitcher"><property name="segmentTitles"><stringlist>
-<string>L1</string><string>L2</string></stringlist></property></widget></item>
-<item><widget class="QWidget" name="viewContainer"><layout class="QVBoxLayout" name="containerLayout">
-<item><widget class="QTextEdit" name="txtL1"><property name="tag" stdset="0"><number>1</number></property></widget></item>
-<item><widget class="QTextEdit" name="txtL2"><property name="tag" stdset="0"><number>2</number></property></widget></item>
-</layout></widget></item>
-<item><widget class="QPushButton" name="btnTranslate"><property name="text"><string>Translate</string></property></widget></item>
-<item><widget class="QPushButton" name="btnL2Name"/></item>
-<item><widget class="QToolButton" name="btnListenInAccessory"/></item>
-</layout></widget></ui>)";
+const QByteArray kFlippingScene = flippingScene("btnListenInAccessory");
 
 // JW and YD: side 2 shows the translation with translate and accessory listen off and the target name shown;
 // side 1 gives the source back; the switcher stays visible once shown.
