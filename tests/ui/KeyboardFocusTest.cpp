@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -46,6 +48,17 @@ protected:
     {
         TranslatingTest::SetUp();
         registerScreenClasses();
+        // No history: a pair an earlier test in this process stored would be the screen's first pair.
+        QFile::remove(storePath());
+    }
+    void TearDown() override
+    {
+        TranslatingTest::TearDown();
+        QFile::remove(storePath()); // the pairs translated here are no other test's history
+    }
+    static QString storePath()
+    {
+        return QDir(KLNodeManager::applicationDocumentsDirectory()).filePath(QStringLiteral("CoreDataStack.sqlite"));
     }
 
     // The edition's main scene in an active window of the idiom (with files of the bundle replaced).
