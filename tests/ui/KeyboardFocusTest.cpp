@@ -6,7 +6,6 @@
 #include "model/KLNode.h"
 #include "model/KLNodeManager.h"
 #include "platform/Device.h"
-#include "platform/ObjectStore.h"
 #include "platform/UserDefaults.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/SegmentedControl.h"
@@ -15,6 +14,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -49,6 +49,17 @@ protected:
     {
         TranslatingTest::SetUp();
         registerScreenClasses();
+        // No history: a pair an earlier test in this process stored would be the screen's first pair.
+        QFile::remove(storePath());
+    }
+    void TearDown() override
+    {
+        TranslatingTest::TearDown();
+        QFile::remove(storePath()); // the pairs translated here are no other test's history
+    }
+    static QString storePath()
+    {
+        return QDir(KLNodeManager::applicationDocumentsDirectory()).filePath(QStringLiteral("CoreDataStack.sqlite"));
     }
 
     // The edition's main scene in an active window of the idiom (with files of the bundle replaced).
@@ -56,7 +67,7 @@ protected:
     {
         useEditionWithService(QString::fromLatin1(edition), std::move(files));
         // Each start on an empty history: a conversation reopens the pair an earlier row translated and stored.
-        QFile::remove(ObjectStore::defaultPath());
+        QFile::remove(storePath());
         Device::setIdiom(idiom);
         KLViewController* main = showMainScreen();
         if (!main)
