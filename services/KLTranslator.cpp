@@ -31,23 +31,6 @@ bool changed(const QVariant& oldValue, const QVariant& newValue)
     return oldValue.toString() != newValue.toString();
 }
 
-// Names the request being answered while the delegate hears its outcome; a delegate that asks for another
-// translation meanwhile does not lose it.
-class AnsweredScope {
-public:
-    AnsweredScope(std::optional<KLTranslator::Request>& slot, const std::optional<KLTranslator::Request>& answered)
-        : m_slot(slot),
-          m_previous(std::exchange(slot, answered))
-    {}
-    ~AnsweredScope() { m_slot = std::move(m_previous); }
-    AnsweredScope(const AnsweredScope&) = delete;
-    AnsweredScope& operator=(const AnsweredScope&) = delete;
-
-private:
-    std::optional<KLTranslator::Request>& m_slot;
-    std::optional<KLTranslator::Request> m_previous;
-};
-
 std::optional<QString> simpleName(const KLLanguage* language)
 {
     return language ? std::optional<QString>(language->simpleName()) : std::nullopt;
@@ -83,47 +66,45 @@ void KLTranslator::translate(const std::optional<QString>& text, const KLLanguag
     request->setAPI_key(decodedAPIKey(m_key));
     m_lastRequest = Request{text, language1, language2, pair};
     // Noted before sending: a request between equal languages reports before translate() returns.
-    m_requestsOut.insert(request, {++m_requestsSent, *m_lastRequest});
+    m_requestsOut.append({request, *m_lastRequest});
     if (!request->translate(text, simpleName(language1), simpleName(language2), this))
-        m_requestsOut.remove(request);
+        m_requestsOut.removeLast();
 }
 
 QList<KLTranslator::Request> KLTranslator::requestsOut() const
 {
-    QList<std::pair<quint64, Request>> numbered = m_requestsOut.values();
-    std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<Request> requests;
-    for (const auto& [number, request] : numbered)
+    for (const auto& [object, request] : m_requestsOut)
         requests << request;
     return requests;
 }
 
-std::optional<KLTranslator::Request> KLTranslator::takeRequest(const GoogleTranslateAPI* request)
+void KLTranslator::report(const GoogleTranslateAPI* request, const std::function<void(KLTranslatorDelegate*)>& tell)
 {
-    const auto found = m_requestsOut.constFind(request);
-    if (found == m_requestsOut.cend())
-        return std::nullopt;
-    Request taken = found->second;
-    m_requestsOut.erase(found);
-    return taken;
+    std::optional<Request> answered;
+    const auto out = std::find_if(m_requestsOut.begin(), m_requestsOut.end(),
+                                  [request](const auto& entry) { return entry.first == request; });
+    if (out != m_requestsOut.end()) {
+        answered = out->second;
+        m_requestsOut.erase(out);
+    }
+    KLTranslatorDelegate* target = delegate();
+    if (!target)
+        return;
+    // Kept aside while the delegate hears it: a delegate that asks for another translation meanwhile loses nothing.
+    std::swap(m_answered, answered);
+    tell(target);
+    std::swap(m_answered, answered);
 }
 
 void KLTranslator::translateDidFinished(GoogleTranslateAPI* request, const std::optional<QString>& text)
 {
-    const std::optional<Request> answered = takeRequest(request);
-    if (KLTranslatorDelegate* target = delegate()) {
-        AnsweredScope scope(m_answered, answered);
-        target->translator(this, text);
-    }
+    report(request, [this, &text](KLTranslatorDelegate* target) { target->translator(this, text); });
 }
 
 void KLTranslator::translate(GoogleTranslateAPI* request, const GoogleTranslateAPIError& error)
 {
-    const std::optional<Request> answered = takeRequest(request);
-    if (KLTranslatorDelegate* target = delegate()) {
-        AnsweredScope scope(m_answered, answered);
-        target->translator(this, error);
-    }
+    report(request, [this, &error](KLTranslatorDelegate* target) { target->translator(this, error); });
 }
 
 void KLTranslator::translateProgress(GoogleTranslateAPI*, const QString&) {}

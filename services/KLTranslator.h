@@ -3,13 +3,14 @@
 #include "platform/DelegateHolder.h"
 #include "services/GoogleTranslateAPI.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
+#include <utility>
 
 class KLConfigurator;
 class KLLanguage;
@@ -86,16 +87,15 @@ public:
 
 private:
     KLTranslator();
-    // Forgets a request that has reported and gives what it asked for.
-    std::optional<Request> takeRequest(const GoogleTranslateAPI* request);
+    // Forgets a request that has reported and tells the delegate, naming the request meanwhile.
+    void report(const GoogleTranslateAPI* request, const std::function<void(KLTranslatorDelegate*)>& tell);
 
     DelegateHolder<KLTranslatorDelegate> m_delegate;
     QString m_key;
     KLConfigurator* m_configurator = nullptr;
     bool m_canPerformTranslation = true;
-    // Each request object out, with what it asked for; in sending order by their numbers.
-    QHash<const GoogleTranslateAPI*, std::pair<quint64, Request>> m_requestsOut;
-    quint64 m_requestsSent = 0;
+    // Each request object out with what it asked for, in the order they were sent.
+    QList<std::pair<const GoogleTranslateAPI*, Request>> m_requestsOut;
     std::optional<Request> m_lastRequest;
     std::optional<Request> m_answered;
 };

@@ -180,7 +180,7 @@ void KLViewController::takeTranslation(const std::optional<QString>& results)
     KLNode* asked = answered ? answered->pair.data() : node;
     // A pair the user has finished (another is current, or Done closed it) takes its answer where it is.
     const bool pairFinished = asked && (asked != node || (m_nodeManager && m_nodeManager->shouldCreateNewNode()));
-    if (asked && pairFinished && answered && answerFitsFinishedPair(*answered)) {
+    if (pairFinished && answered && answerFitsFinishedPair(*answered)) {
         takeTranslationForFinishedPair(*answered, results);
         return;
     }

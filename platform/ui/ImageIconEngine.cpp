@@ -15,6 +15,17 @@ QSize naturalSize(const ImageIconEngine::Image& image)
 }
 }
 
+QPixmap ImageIconEngine::Image::drawn(const QSize& size) const
+{
+    if (!svg)
+        return QPixmap::fromImage(raster.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    QPixmap out(size);
+    out.fill(Qt::transparent);
+    QPainter painter(&out);
+    svg->render(&painter, QRectF(QPointF(0, 0), size));
+    return out;
+}
+
 void ImageIconEngine::setImage(QIcon::Mode mode, QIcon::State state, const Image& image)
 {
     m_images.insert(slot(mode, state), image);
@@ -65,15 +76,7 @@ QPixmap ImageIconEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::Stat
     const QSize fitted = actualSize(size, mode, state);
     if (!image || fitted.isEmpty())
         return {};
-    QPixmap drawn;
-    if (image->svg) {
-        drawn = QPixmap(fitted);
-        drawn.fill(Qt::transparent);
-        QPainter painter(&drawn);
-        image->svg->render(&painter, QRectF(QPointF(0, 0), fitted));
-    } else {
-        drawn = QPixmap::fromImage(image->raster.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    }
+    QPixmap drawn = image->drawn(fitted);
     if (derived && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QStyleOption option;
         option.palette = QApplication::palette();

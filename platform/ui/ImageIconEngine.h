@@ -14,6 +14,8 @@ public:
     struct Image {
         std::shared_ptr<QSvgRenderer> svg;
         QImage raster;
+        // Drawn to fill `size`: a drawing rendered afresh, a raster image scaled.
+        QPixmap drawn(const QSize& size) const;
     };
 
     void setImage(QIcon::Mode mode, QIcon::State state, const Image& image);

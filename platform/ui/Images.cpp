@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImageReader>
-#include <QPainter>
 #include <QSet>
 #include <QSvgRenderer>
 #include <optional>
@@ -112,16 +111,6 @@ QString find(const QString& name)
     return {};
 }
 
-QPixmap draw(const ImageIconEngine::Image& image, const QSize& size)
-{
-    if (!image.svg)
-        return QPixmap::fromImage(image.raster.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    QPixmap out(size);
-    out.fill(Qt::transparent);
-    QPainter painter(&out);
-    image.svg->render(&painter);
-    return out;
-}
 } // namespace
 
 QString path(const QString& name)
@@ -179,7 +168,7 @@ QPixmap pixmapFromFile(const QString& path)
     const Loaded* image = load(path);
     if (!image)
         return {};
-    return draw(image->image, image->image.svg ? image->image.svg->defaultSize() : image->image.raster.size());
+    return image->image.drawn(image->image.svg ? image->image.svg->defaultSize() : image->image.raster.size());
 }
 
 QString editionImageName(const QString& edition, const QString& role, const QString& fallbackEdition)
@@ -208,7 +197,7 @@ QPixmap pixmap(const QString& name, const QSize& size)
     if (file.isEmpty() || size.isEmpty())
         return {};
     const Loaded* image = load(file);
-    return image ? draw(image->image, size) : QPixmap();
+    return image ? image->image.drawn(size) : QPixmap();
 }
 
 }

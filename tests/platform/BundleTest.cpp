@@ -2,6 +2,7 @@
 #include "platform/PropertyListBounds.h"
 #include "platform/ui/Storyboard.h"
 #include "support/FileKinds.h"
+#include "support/KeptWarnings.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -12,14 +13,6 @@
 #include <plist/plist.h>
 
 namespace {
-
-QStringList g_warnings;
-
-void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtWarningMsg)
-        g_warnings << message;
-}
 
 class BundleTest : public AppTest {};
 
@@ -141,7 +134,7 @@ TEST_F(BundleTest, AResourceThatIsNoRegularFileOrTooLargeIsRefusedAsAnUnreadable
                      false});
     kinds.push_back({"a link to a copy of the shipped file", &FileKinds::makeLink, true});
 
-    QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    KeptWarnings warnings;
     int made = 0;
     for (const Reader& reader : readers()) {
         for (const Kind& kind : kinds) {
@@ -152,24 +145,23 @@ TEST_F(BundleTest, AResourceThatIsNoRegularFileOrTooLargeIsRefusedAsAnUnreadable
             ASSERT_TRUE(QFile::copy(path, copy));
             ASSERT_TRUE(kind.make(path, copy));
             useBundle(root);
-            g_warnings.clear();
+            warnings.lines.clear();
             EXPECT_EQ(reader.value(), kind.read ? reader.shipped : reader.fallback);
-            const QStringList naming = g_warnings.filter(path);
+            const QStringList naming = warnings.lines.filter(path);
             if (kind.read)
                 EXPECT_TRUE(naming.isEmpty()) << naming.join(QLatin1Char('\n')).toStdString();
             else
-                EXPECT_FALSE(naming.isEmpty()) << g_warnings.join(QLatin1Char('\n')).toStdString();
+                EXPECT_FALSE(naming.isEmpty()) << warnings.lines.join(QLatin1Char('\n')).toStdString();
         }
     }
-    qInstallMessageHandler(previous);
 }
 
 // The screens ask for the same resources again and again: a refused one is warned about once a run.
 TEST_F(BundleTest, ARefusedResourceIsWarnedAboutOnce)
 {
     const QString root = smallBundle(tempPath(QStringLiteral("bundle")));
-    QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
-    g_warnings.clear();
+    KeptWarnings warnings;
+    warnings.lines.clear();
     for (const Reader& reader : readers()) {
         SCOPED_TRACE(reader.file);
         const QString path = QDir(root).filePath(QLatin1String(reader.file));
@@ -178,9 +170,8 @@ TEST_F(BundleTest, ARefusedResourceIsWarnedAboutOnce)
             useBundle(root);
             EXPECT_EQ(reader.value(), reader.fallback);
         }
-        EXPECT_EQ(g_warnings.filter(path).size(), 1) << g_warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(warnings.lines.filter(path).size(), 1) << warnings.lines.join(QLatin1Char('\n')).toStdString();
     }
-    qInstallMessageHandler(previous);
 }
 
 } // namespace

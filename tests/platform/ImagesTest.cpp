@@ -1,6 +1,7 @@
 #include "platform/ui/Images.h"
 #include "platform/Bundle.h"
 #include "support/FileKinds.h"
+#include "support/KeptWarnings.h"
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -10,14 +11,6 @@
 #include <QImage>
 
 namespace {
-
-QStringList g_warnings;
-
-void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtWarningMsg)
-        g_warnings << message;
-}
 
 QByteArray png(const QColor& colour)
 {
@@ -57,8 +50,8 @@ TEST_F(ImagesTest, AnSvgIsDrawnWithoutTheFilesItLinksTo)
                                .toUtf8();
     useBundle(makeBundle({{QStringLiteral("images/DMLinked.svg"), svg}}, false));
 
-    QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
-    g_warnings.clear();
+    KeptWarnings warnings;
+    warnings.lines.clear();
     for (const QImage& drawn : {Images::pixmap(QStringLiteral("DMLinked"), QSize(40, 10)).toImage(),
                                 Images::icon(QStringLiteral("DMLinked")).pixmap(QSize(40, 10)).toImage()}) {
         ASSERT_EQ(drawn.size(), QSize(40, 10));
@@ -70,9 +63,8 @@ TEST_F(ImagesTest, AnSvgIsDrawnWithoutTheFilesItLinksTo)
     // Readers that take a path would follow the links: they get none.
     EXPECT_TRUE(Images::path(QStringLiteral("DMLinked")).isEmpty());
     const QString file = QDir(Bundle::main().resourcePath()).filePath(QStringLiteral("images/DMLinked.svg"));
-    EXPECT_FALSE(g_warnings.filter(QFileInfo(file).canonicalFilePath()).isEmpty())
-        << g_warnings.join('\n').toStdString();
-    qInstallMessageHandler(previous);
+    EXPECT_FALSE(warnings.lines.filter(QFileInfo(file).canonicalFilePath()).isEmpty())
+        << warnings.lines.join('\n').toStdString();
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Storyboard.h"
 #include "support/FileKinds.h"
+#include "support/KeptWarnings.h"
 #include "ui/ScreenClasses.h"
 
 #include <QDir>
@@ -43,14 +44,6 @@ QRgb middleOf(const QPixmap& pixmap)
 {
     const QImage image = pixmap.toImage();
     return image.pixel(image.width() / 2, image.height() / 2);
-}
-
-QStringList g_warnings;
-
-void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtWarningMsg)
-        g_warnings << message;
 }
 
 class UiStoryboardTest : public UiSceneTest {};
@@ -345,7 +338,7 @@ TEST_F(UiStoryboardTest, ASceneShowsOnlyPicturesThatAreRegularFilesWithinTheImag
          false});
     cases.push_back({"a link to a drawing", [&](const QString& p) { return FileKinds::makeLink(p, red); }, true});
 
-    QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    KeptWarnings warnings;
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);
@@ -361,16 +354,16 @@ TEST_F(UiStoryboardTest, ASceneShowsOnlyPicturesThatAreRegularFilesWithinTheImag
         Storyboard storyboard(QStringLiteral("Test"));
         const QString path = QDir(storyboard.folder()).filePath(name);
         ASSERT_TRUE(c.make(path));
-        g_warnings.clear();
+        warnings.lines.clear();
         for (int load = 0; load < 2; ++load) {
             QWidget* view = keep(storyboard.instantiateView(QStringLiteral("Main")));
             ASSERT_NE(view, nullptr);
             EXPECT_EQ(!Outlets::find<QToolButton>(view, "btnIcon")->icon().isNull(), c.shown);
             EXPECT_EQ(!Outlets::find<QLabel>(view, "imgPicture")->pixmap().isNull(), c.shown);
         }
-        EXPECT_EQ(g_warnings.filter(path).size(), c.shown ? 0 : 1) << g_warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(warnings.lines.filter(path).size(), c.shown ? 0 : 1)
+            << warnings.lines.join(QLatin1Char('\n')).toStdString();
     }
-    qInstallMessageHandler(previous);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "platform/SettingsFile.h"
 #include "platform/UserNotices.h"
+#include "support/KeptWarnings.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,14 +14,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-QStringList g_warnings;
-
-void keepWarnings(QtMsgType type, const QMessageLogContext&, const QString& message)
-{
-    if (type == QtWarningMsg)
-        g_warnings << message;
-}
 
 // What stands at a path, as lstat sees it: its type, its device numbers and where a link leads.
 QString describe(const QString& path)
@@ -195,16 +188,16 @@ TEST_F(UserDefaultsTest, OnlyARegularFileIsReadOrWrittenAsTheSettingsFile)
     cases.push_back({"a file over the bound", [](const QString& p) {
                          return FileKinds::makeSparse(p, "[General]\nk=kept\n", SettingsFile::kMaxBytes + 1);
                      }});
-    QtMessageHandler previous = qInstallMessageHandler(keepWarnings);
+    KeptWarnings warnings;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.make(path));
         const QString before = describe(path);
         const QStringList folderBefore = QDir(QFileInfo(path).path()).entryList(QDir::AllEntries | QDir::System);
-        g_warnings.clear();
+        warnings.lines.clear();
         UserDefaults::resetForTesting(path);
         UserDefaults& d = UserDefaults::standard();
-        EXPECT_EQ(g_warnings.filter(path).size(), 1) << g_warnings.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(warnings.lines.filter(path).size(), 1) << warnings.lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(d.hasKey(QStringLiteral("k")));
         d.setObject(QStringLiteral("k"), QStringLiteral("new"));
         EXPECT_EQ(d.stringForKey(QStringLiteral("k")), QStringLiteral("new")); // for the rest of the run
@@ -215,7 +208,6 @@ TEST_F(UserDefaultsTest, OnlyARegularFileIsReadOrWrittenAsTheSettingsFile)
         EXPECT_FALSE(QFileInfo::exists(path + ".gone"));
         UserNotices::shared().takePending();
     }
-    qInstallMessageHandler(previous);
 }
 
 // Put in the file's place while the app runs, a FIFO is left alone too: the save neither waits on it nor replaces

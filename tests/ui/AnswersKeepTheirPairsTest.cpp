@@ -158,8 +158,8 @@ protected:
             }
         }
         EXPECT_EVENTUALLY(!main->translator()->isTranslating(), kScreenWaitMs) << "every answer came";
-        // The last answer has been taken in before the bubbles are read.
-        QApplication::processEvents();
+        // The table counts its rows again on a later turn: two bubbles for each dictation.
+        EXPECT_EVENTUALLY(shownBubbles(main).size() == 2 * dictations, kScreenWaitMs);
         const QStringList shown = shownBubbles(main);
         return {shown, historyAfterRestart()};
     }
@@ -266,7 +266,11 @@ protected:
         clickOn(second->btnDone());
         EXPECT_EVENTUALLY(!secondView, kScreenWaitMs) << "Done closed the editing scene";
         EXPECT_EVENTUALLY(!main->translator()->isTranslating(), kScreenWaitMs) << "the answer came";
-        QApplication::processEvents();
+        // The main scene shows the current pair once it is back and the answer is in.
+        const KLNode* current = KLNodeManager::sharedInstance()->node();
+        EXPECT_EVENTUALLY(main->txtL1()->toPlainText() == current->text1().value_or(QString())
+                              && main->txtL2()->toPlainText() == current->text2().value_or(QString()),
+                          kScreenWaitMs);
         EditingOutcome outcome;
         outcome.shownSource = main->txtL1()->toPlainText();
         outcome.shownTranslation = main->txtL2()->toPlainText();
@@ -322,6 +326,7 @@ TEST_F(AnswersKeepTheirPairsTest, TextTypedIntoAConversationIsTranslatedAsANewPa
         ASSERT_EVENTUALLY(!main->translator()->isTranslating(), kScreenWaitMs);
         EXPECT_TRUE(takeAlerts(main).isEmpty());
     }
+    EXPECT_EVENTUALLY(shownBubbles(main).size() == 4, kScreenWaitMs);
     // The service's answer comes back without the blanks at its end, as every answer does.
     EXPECT_EQ(shownBubbles(main), (QStringList{QStringLiteral(" Good morning "), QStringLiteral("es: Good morning"),
                                                QStringLiteral("How are you?"), QStringLiteral("es:How are you?")}));
