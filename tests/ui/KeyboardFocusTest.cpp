@@ -337,9 +337,6 @@ TEST_F(KeyboardFocusTest, TypingGoesOnIntoTheSourceWhileTheTranslationComesIn)
         QTextEdit* source = main->txtL1();
         source->setFocus(Qt::MouseFocusReason);
         type(QStringLiteral("Hello"));
-        // GZ translates the pair's text, which its editing scene's Done puts there.
-        if (QLatin1String(c.edition) == QLatin1String("GZ"))
-            pair()->setText1(QStringLiteral("Hello"));
 
         QTest::mouseClick(main->btnTranslate(), Qt::LeftButton);
         ASSERT_TRUE(
@@ -391,9 +388,6 @@ TEST_F(KeyboardFocusTest, KeysTypedAfterTranslateReachAText)
         ASSERT_NE(main, nullptr);
         main->txtL1()->setFocus(Qt::MouseFocusReason);
         type(QStringLiteral("Hello"));
-        // GZ translates the pair's text, which its editing scene's Done puts there.
-        if (QLatin1String(c.edition) == QLatin1String("GZ"))
-            pair()->setText1(QStringLiteral("Hello"));
 
         QTest::mouseClick(main->btnTranslate(), Qt::LeftButton);
         const auto editingScene = [main] { return qobject_cast<KLViewController*>(main->presentedViewController()); };
